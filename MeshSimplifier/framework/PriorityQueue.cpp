@@ -1,0 +1,282 @@
+#include "framework/PriorityQueue.h"
+
+#include <utility>
+#include <vector>
+
+namespace MO {
+
+PriorityQueue::Node::~Node()
+{
+    parent = nullptr;
+    left = nullptr;
+    right = nullptr;
+}
+
+PriorityQueue::~PriorityQueue()
+{
+    Clear(true);
+}
+
+// The pointer that holds node in the tree: its parent's child link or root; null for a node that
+// is not in the tree.
+PriorityQueue::Node** PriorityQueue::SlotOf(Node* node)
+{
+    if (node->parent)
+        return node->parent->left == node ? &node->parent->left : &node->parent->right;
+    if (root == node)
+        return &root;
+    return nullptr;
+}
+
+void PriorityQueue::SwapNodes(Node* a, Node* b)
+{
+    if (a == b)
+        return;
+    if (a->parent == b)
+        std::swap(a, b);  // from here on, if they are adjacent, a is the parent
+
+    if (b->parent == a) {
+        // b is a's child: b takes a's place and a becomes b's child on b's old side; a takes
+        // b's former children.
+        Node** slotOfA = SlotOf(a);
+        Node* bLeft = b->left;
+        Node* bRight = b->right;
+        b->parent = a->parent;
+        if (a->left == b) {
+            b->left = a;
+            b->right = a->right;
+            if (b->right)
+                b->right->parent = b;
+        } else {
+            b->right = a;
+            b->left = a->left;
+            if (b->left)
+                b->left->parent = b;
+        }
+        *slotOfA = b;
+        a->parent = b;
+        a->left = bLeft;
+        a->right = bRight;
+        if (bLeft)
+            bLeft->parent = a;
+        if (bRight)
+            bRight->parent = a;
+    } else {
+        Node** slotOfA = SlotOf(a);
+        Node** slotOfB = SlotOf(b);
+        if (slotOfA)
+            *slotOfA = b;
+        if (slotOfB)
+            *slotOfB = a;
+        std::swap(a->parent, b->parent);
+        std::swap(a->left, b->left);
+        std::swap(a->right, b->right);
+        for (Node* child : {a->left, a->right})
+            if (child)
+                child->parent = a;
+        for (Node* child : {b->left, b->right})
+            if (child)
+                child->parent = b;
+    }
+    std::swap(a->descendants, b->descendants);
+}
+
+PriorityQueue::Node* PriorityQueue::DetachLast(Node* start)
+{
+    Node* node = start;
+    for (;;) {
+        if (node->descendants != 0)
+            --node->descendants;
+        if (node->left && node->right)
+            node = node->left->descendants <= node->right->descendants ? node->right : node->left;
+        else if (node->left)
+            node = node->left;
+        else if (node->right)
+            node = node->right;
+        else
+            break;
+    }
+    if (node == root)
+        root = nullptr;
+    else if (node->parent->left == node)
+        node->parent->left = nullptr;
+    else
+        node->parent->right = nullptr;
+    return node;
+}
+
+void PriorityQueue::Insert(Node* node)
+{
+    if (!root) {
+        root = node;
+        return;
+    }
+    Node* current = root;
+    for (;;) {
+        ++current->descendants;
+        if (!current->right) {
+            current->right = node;
+            break;
+        }
+        if (!current->left) {
+            current->left = node;
+            break;
+        }
+        current = current->left->descendants > current->right->descendants ? current->right
+                                                                              : current->left;
+    }
+    node->parent = current;
+
+    while (node != root && node->key > node->parent->key)
+        SwapNodes(node->parent, node);
+}
+
+PriorityQueue::Node* PriorityQueue::ExtractMax()
+{
+    if (!root)
+        return nullptr;
+    Node* last = DetachLast(root);
+    last->parent = nullptr;
+    last->left = nullptr;
+    last->right = nullptr;
+    if (!root)
+        return last;
+
+    Node* top = root;
+    SwapNodes(root, last);
+    SiftDown(root);
+    return top;
+}
+
+void PriorityQueue::SiftDown(Node* node)
+{
+    while (node) {
+        Node* choice;
+        if (node->left && node->right && node->left->key == node->right->key &&
+            node->left->key > node->key) {
+            // Equal children: the smaller subtree moves up, the right one on a tie.
+            choice = node->left->descendants < node->right->descendants ? node->left : node->right;
+        } else {
+            choice = node->left && node->left->key > node->key ? node->left : node;
+            if (node->right && node->right->key > choice->key)
+                choice = node->right;
+        }
+        if (choice == node)
+            return;
+        SwapNodes(choice, node);
+    }
+}
+
+void PriorityQueue::Remove(Node* node, bool deleteNode)
+{
+    if (!node->parent) {
+        ExtractMax();
+    } else {
+        Node* parent = node->parent;
+        const bool wasLeft = parent->left == node;
+        Node* last = DetachLast(node);
+        Node* replacement = nullptr;
+        if (last != node) {
+            replacement = last;
+            replacement->parent = node->parent;
+            replacement->left = node->left;
+            replacement->right = node->right;
+            replacement->descendants = node->descendants;
+        }
+        if (wasLeft)
+            parent->left = replacement;
+        else
+            parent->right = replacement;
+        if (node->left)
+            node->left->parent = replacement;
+        if (node->right)
+            node->right->parent = replacement;
+
+        // The replacement comes from the node's own subtree, so it never needs to move up.
+        SiftDown(replacement);
+        for (Node* ancestor = parent; ancestor; ancestor = ancestor->parent)
+            if (ancestor->descendants != 0)
+                --ancestor->descendants;
+    }
+    if (deleteNode)
+        delete node;
+}
+
+void PriorityQueue::Clear(bool deleteNodes)
+{
+    if (deleteNodes) {
+        // Leaves first, without recursion.
+        Node* cursor = root;
+        while (cursor) {
+            while (cursor->left)
+                cursor = cursor->left;
+            while (cursor->right)
+                cursor = cursor->right;
+            if (!cursor->left && !cursor->right) {
+                Node* parent = cursor->parent;
+                if (parent) {
+                    if (parent->left == cursor)
+                        parent->left = nullptr;
+                    else
+                        parent->right = nullptr;
+                }
+                delete cursor;
+                cursor = parent;
+            }
+        }
+    }
+    root = nullptr;
+}
+
+void PriorityQueue::DumpToFile(const char* /*path*/, const char* /*mode*/) {}
+
+std::int64_t PriorityQueue::CheckInvariants() const
+{
+    if (!root)
+        return 0;
+    if (root->parent)
+        return -1;
+    // Post-order walk computing subtree sizes.
+    struct Frame {
+        const Node* node;
+        bool expanded;
+    };
+    std::vector<Frame> stack{{root, false}};
+    std::vector<std::pair<const Node*, std::int64_t>> sizes;  // stack of finished subtree sizes
+    std::int64_t total = 0;
+    while (!stack.empty()) {
+        Frame frame = stack.back();
+        stack.pop_back();
+        const Node* node = frame.node;
+        if (!frame.expanded) {
+            for (const Node* child : {node->left, node->right}) {
+                if (!child)
+                    continue;
+                if (child->parent != node || child->key > node->key)
+                    return -1;
+            }
+            stack.push_back({node, true});
+            if (node->right)
+                stack.push_back({node->right, false});
+            if (node->left)
+                stack.push_back({node->left, false});
+            continue;
+        }
+        std::int64_t size = 1;
+        for (const Node* child : {node->right, node->left}) {
+            if (!child)
+                continue;
+            if (sizes.empty() || sizes.back().first != child)
+                return -1;
+            size += sizes.back().second;
+            sizes.pop_back();
+        }
+        if (node->descendants != size - 1)
+            return -1;
+        sizes.emplace_back(node, size);
+        ++total;
+    }
+    return total;
+}
+
+}  // namespace MO

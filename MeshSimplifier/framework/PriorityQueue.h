@@ -1,0 +1,64 @@
+#pragma once
+// Intrusive max-heap held as a pointer-linked binary tree, so that no operation allocates and any
+// queued node can be re-keyed or taken out of the middle.
+//
+// The node with the largest key is the root. Each node counts the nodes below it
+// (`descendants`); insertions go towards the smaller subtree and removals take a leaf from the
+// larger one, which keeps the tree balanced. Keys are compared strictly: equal keys never move.
+//
+// Invariants between operations: key(parent) >= key(child); descendants == subtree size - 1;
+// the root's parent is null and every child's parent points back to it.
+
+#include <cstdint>
+
+namespace MO {
+
+class PriorityQueue {
+public:
+    class Node {
+    public:
+        Node() = default;
+        virtual ~Node();
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
+        double key = 0.0;
+        // Nodes below this one; belongs to the tree position and moves with it on a swap.
+        std::int32_t descendants = 0;
+        Node* parent = nullptr;
+        Node* left = nullptr;
+        Node* right = nullptr;
+    };
+
+    PriorityQueue() = default;
+    // Clear(true).
+    virtual ~PriorityQueue();
+    PriorityQueue(const PriorityQueue&) = delete;
+    PriorityQueue& operator=(const PriorityQueue&) = delete;
+
+    // node must be in no queue, with null links and zero descendants.
+    void Insert(Node* node);
+    // Unlinks and returns the root, with null links; null when empty.
+    Node* ExtractMax();
+    // Unlinks a node of this queue wherever it is, and deletes it if asked. A node that was not
+    // the root keeps its stale links and count.
+    void Remove(Node* node, bool deleteNode);
+    // Moves a queued node down after its key was lowered.
+    void SiftDown(Node* node);
+    // Empties the queue. Without deletion the nodes keep their links and counts.
+    void Clear(bool deleteNodes);
+    // Kept for the callers that dump their state at fixed points; writes nothing.
+    void DumpToFile(const char* path, const char* mode);
+
+    // Expensive check of every invariant; returns the number of nodes, or -1 when one is broken.
+    std::int64_t CheckInvariants() const;
+
+    Node* root = nullptr;
+
+private:
+    void SwapNodes(Node* a, Node* b);
+    Node* DetachLast(Node* start);
+    Node** SlotOf(Node* node);
+};
+
+}  // namespace MO

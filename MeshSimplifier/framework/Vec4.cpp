@@ -1,0 +1,71 @@
+#include "framework/Vec4.h"
+
+#include <cmath>
+
+namespace MO {
+
+Vec4& Vec4Sub(Vec4& out, const Vec4& a, const Vec4& b)
+{
+    out.x = a.x - b.x;
+    out.y = a.y - b.y;
+    out.z = a.z - b.z;
+    out.w = 1.0;
+    return out;
+}
+
+Vec4& Vec4Add(Vec4& out, const Vec4& a, const Vec4& b)
+{
+    out.x = a.x + b.x;
+    out.y = a.y + b.y;
+    out.z = a.z + b.z;
+    out.w = 1.0;
+    return out;
+}
+
+void Cross3(const Vec4& a, const Vec4& b, Vec4& out)
+{
+    // Computed into locals first so that out may alias a or b.
+    const double x = a.y * b.z - a.z * b.y;
+    const double y = a.z * b.x - a.x * b.z;
+    const double z = a.x * b.y - a.y * b.x;
+    out.x = x;
+    out.y = y;
+    out.z = z;
+}
+
+double Length3(const Vec4& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+double Dot4(const Vec4& a, const Vec4& b)
+{
+    double sum = a.x * b.x;
+    sum += a.y * b.y;
+    sum += a.z * b.z;
+    sum += a.w * b.w;
+    return sum;
+}
+
+void PlaneFromPoints(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4& out)
+{
+    const double nx = (p1.y - p0.y) * (p2.z - p0.z) - (p1.z - p0.z) * (p2.y - p0.y);
+    const double ny = (p1.z - p0.z) * (p2.x - p0.x) - (p1.x - p0.x) * (p2.z - p0.z);
+    const double nz = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+    const double d = (-p0.x) * nx - p0.y * ny - p0.z * nz;
+    out.x = nx;
+    out.y = ny;
+    out.z = nz;
+    out.w = d;
+    const double len = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+    if (1e-6 > std::fabs(len)) {
+        out = Vec4{0.0, 0.0, 0.0, 0.0};
+        return;
+    }
+    out.x /= len;
+    out.y /= len;
+    out.z /= len;
+    out.w /= len;
+}
+
+}  // namespace MO

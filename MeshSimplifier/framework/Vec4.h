@@ -1,0 +1,32 @@
+#pragma once
+// Homogeneous 3-D vector and the vector routines shared by both simplifier families.
+//
+// Every routine evaluates in the order written here; the project builds with -ffp-contract=off so
+// that no multiply-add is fused and results are the same bits on every platform.
+
+namespace MO {
+
+struct Vec4 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 0.0;
+};
+
+// out = a - b on x, y, z; out.w = 1 whatever the inputs' w. Returns out.
+Vec4& Vec4Sub(Vec4& out, const Vec4& a, const Vec4& b);
+// out = a + b on x, y, z; out.w = 1 whatever the inputs' w. Returns out.
+Vec4& Vec4Add(Vec4& out, const Vec4& a, const Vec4& b);
+// x, y, z of out = a x b; out.w is left untouched.
+void Cross3(const Vec4& a, const Vec4& b, Vec4& out);
+// sqrt(x*x + y*y + z*z), w ignored.
+double Length3(const Vec4& v);
+// a.x*b.x + a.y*b.y + a.z*b.z + a.w*b.w, accumulated from x.
+double Dot4(const Vec4& a, const Vec4& b);
+
+// Unit plane (a, b, c, d) through three points, normal (p1 - p0) x (p2 - p0), so that a point q
+// lies at signed distance a*q.x + b*q.y + c*q.z + d. Points whose doubled triangle area is below
+// 1e-6 give the zero plane (0, 0, 0, 0), which adds nothing to a quadric.
+void PlaneFromPoints(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4& out);
+
+}  // namespace MO

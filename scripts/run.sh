@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine: installs what is missing, configures, builds, runs.
+#
+#   scripts/run.sh demo   build and run the main job
+#   scripts/run.sh test   build everything (normal and sanitizer builds) and run the whole suite
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DMS_WERROR=ON "$@"
+  cmake --build "$dir" -j"$jobs"
+}
+
+case "${1:-}" in
+  demo)
+    install_missing "${packages[@]}"
+    configure_and_build "$root/build"
+    ctest --test-dir "$root/build" -R 'Simplif.*EndToEnd' --output-on-failure
+    ;;
+  test)
+    install_missing "${packages[@]}"
+    configure_and_build "$root/build"
+    ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
+    configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
+    ;;
+  *)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac
