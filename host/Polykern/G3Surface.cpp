@@ -1,0 +1,255 @@
+#include "Polykern/G3Surface.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "Polykern/G3Edge.h"
+#include "Polykern/G3Facet.h"
+#include "Polykern/G3Vertex.h"
+#include "Polykern/PolygonGeometry.h"
+
+using polykern_detail::Point3;
+
+namespace {
+
+std::vector<Point3> FacetPoints(const G3Facet& facet) {
+    std::vector<Point3> pts;
+    pts.reserve(static_cast<std::size_t>(facet.GetVertexCount()));
+    for (int k = 0; k < facet.GetVertexCount(); ++k) {
+        const double* c = facet.GetVertex(k)->GetCoo();
+        pts.push_back({c[0], c[1], c[2]});
+    }
+    return pts;
+}
+
+Point3 ProjectionNormal(const std::vector<Point3>& pts, int planeMethod) {
+    const Point3 newell = polykern_detail::NewellNormal(pts);
+    if (planeMethod >= 1 && planeMethod <= 3) {
+        const auto axis = static_cast<std::size_t>(planeMethod - 1);
+        if (newell[axis] != 0.0) {
+            // Keep the polygon's own sense so that the projection stays counter-clockwise.
+            Point3 n{0.0, 0.0, 0.0};
+            n[axis] = newell[axis] > 0.0 ? 1.0 : -1.0;
+            return n;
+        }
+    }
+    return newell;
+}
+
+// One facet's use of an undirected side.
+struct SideUse {
+    G3Facet* facet;
+    int side;
+};
+
+}  // namespace
+
+G3Surface::~G3Surface() = default;
+
+G3Facet* G3Surface::AddFacet(int vertexCount, G3Vertex** vertices, int flags, G3Normal* normals,
+                             G3TexCoo* texCoos) {
+    if (vertexCount < 3 || vertices == nullptr) {
+        return nullptr;
+    }
+    for (int k = 0; k < vertexCount; ++k) {
+        if (!Contains(vertices[k])) {
+            return nullptr;
+        }
+    }
+    const auto n = static_cast<std::size_t>(vertexCount);
+    G3Facet* facet = nullptr;
+    try {
+        facet = new G3Facet(this, std::vector<G3Vertex*>(vertices, vertices + n), flags);
+        if (normals != nullptr) {
+            facet->cornerNormals_.assign(normals, normals + n);
+        }
+        if (texCoos != nullptr) {
+            facet->cornerTexCoos_.assign(texCoos, texCoos + n);
+        }
+        facet->position_ = facets_.Add(facet);
+    } catch (const std::bad_alloc&) {
+        delete facet;
+        return nullptr;
+    }
+    return facet;
+}
+
+void G3Surface::Update(CHECK_LEVEL level) { RebuildEdges(level); }
+
+void G3Surface::RebuildEdges(CHECK_LEVEL level) {
+    DiscardEdges();
+    report_ = G3CheckReport();
+    report_.level = level;
+    const bool checkTopology = level >= CHECK_LEVEL_TOPOLOGY;
+    const bool checkGeometry = level >= CHECK_LEVEL_FULL;
+
+    try {
+        MakeEdges(checkTopology);
+    } catch (...) {
+        // Leave no half-built edges behind: facets would otherwise list null edges.
+        DiscardEdges();
+        throw;
+    }
+    if (checkGeometry) {
+        CountGeometricDefects();
+    }
+}
+
+void G3Surface::MakeEdges(bool checkTopology) {
+    // Group the facets' sides by undirected side, groups in order of first appearance.
+    std::map<std::pair<const G3Vertex*, const G3Vertex*>, std::size_t> groupOf;
+    std::vector<std::vector<SideUse>> groups;
+    for (int i = 0; i < facets_.GetCount(); ++i) {
+        auto* facet = static_cast<G3Facet*>(facets_.get(i));
+        if (facet == nullptr) {
+            continue;
+        }
+        const int n = facet->GetVertexCount();
+        for (int k = 0; k < n; ++k) {
+            const G3Vertex* a = facet->GetVertex(k);
+            const G3Vertex* b = facet->GetVertex((k + 1) % n);
+            const std::less<const G3Vertex*> before;
+            const auto key = before(b, a) ? std::make_pair(b, a) : std::make_pair(a, b);
+            const auto found = groupOf.emplace(key, groups.size());
+            if (found.second) {
+                groups.emplace_back();
+            }
+            groups[found.first->second].push_back({facet, k});
+            if (checkTopology && a == b) {
+                ++report_.degenerateSides;
+            }
+        }
+        facet->edges_.assign(static_cast<std::size_t>(n), nullptr);
+    }
+
+    for (const std::vector<SideUse>& uses : groups) {
+        if (checkTopology && uses.size() > 2) {
+            ++report_.nonManifoldSides;
+        }
+        for (std::size_t u = 0; u < uses.size(); u += 2) {
+            const SideUse& first = uses[u];
+            const SideUse* second = u + 1 < uses.size() ? &uses[u + 1] : nullptr;
+            const int n = first.facet->GetVertexCount();
+            G3Vertex* v1 = first.facet->GetVertex(first.side);
+            G3Vertex* v2 = first.facet->GetVertex((first.side + 1) % n);
+            std::unique_ptr<G3Edge> owned(
+                new G3Edge(v1, v2, first.facet, second ? second->facet : nullptr));
+            edges_.Add(owned.get());
+            G3Edge* edge = owned.release();
+            first.facet->edges_[static_cast<std::size_t>(first.side)] = edge;
+            if (second != nullptr) {
+                second->facet->edges_[static_cast<std::size_t>(second->side)] = edge;
+                // Consistently oriented neighbours run along a shared side in opposite
+                // directions; the same direction means one of them is flipped.
+                if (checkTopology && v1 != v2 &&
+                    second->facet->GetVertex(second->side) == v1) {
+                    ++report_.misorientedSides;
+                }
+            }
+        }
+    }
+}
+
+void G3Surface::CountGeometricDefects() {
+    std::vector<bool> used(static_cast<std::size_t>(vertices_.GetCount()), false);
+    for (int i = 0; i < facets_.GetCount(); ++i) {
+        const auto* facet = static_cast<const G3Facet*>(facets_.get(i));
+        if (facet == nullptr) {
+            continue;
+        }
+        for (int k = 0; k < facet->GetVertexCount(); ++k) {
+            used[static_cast<std::size_t>(facet->GetVertex(k)->GetPosition())] = true;
+        }
+        const Point3 n = polykern_detail::NewellNormal(FacetPoints(*facet));
+        if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) {
+            ++report_.zeroAreaFacets;
+        }
+    }
+    for (int i = 0; i < vertices_.GetCount(); ++i) {
+        if (vertices_.get(i) != nullptr && !used[static_cast<std::size_t>(i)]) {
+            ++report_.unusedVertices;
+        }
+    }
+}
+
+bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
+    // Build the new facet sequence completely before touching the surface, so that an
+    // allocation failure leaves it as it was.
+    std::vector<G3Facet*> sequence;
+    std::vector<G3Facet*> made;
+    std::vector<G3Facet*> replaced;
+    try {
+        for (int i = 0; i < facets_.GetCount(); ++i) {
+            auto* facet = static_cast<G3Facet*>(facets_.get(i));
+            if (facet == nullptr || facet->GetVertexCount() <= 3) {
+                sequence.push_back(facet);
+                continue;
+            }
+            const std::vector<Point3> pts = FacetPoints(*facet);
+            const auto triangles =
+                polykern_detail::TriangulatePolygon(pts, ProjectionNormal(pts, planeMethod));
+            for (const polykern_detail::Triangle& tri : triangles) {
+                std::vector<G3Vertex*> corners;
+                for (int c : tri) {
+                    corners.push_back(facet->GetVertex(c));
+                }
+                auto* piece = new G3Facet(this, std::move(corners), facet->flags_);
+                made.push_back(piece);
+                piece->SetExData(facet->GetExData());
+                piece->doubleSided_ = facet->doubleSided_;
+                piece->normal_ = facet->normal_;
+                for (int c : tri) {
+                    const auto corner = static_cast<std::size_t>(c);
+                    if (!facet->cornerNormals_.empty()) {
+                        piece->cornerNormals_.push_back(facet->cornerNormals_[corner]);
+                    }
+                    if (!facet->cornerTexCoos_.empty()) {
+                        piece->cornerTexCoos_.push_back(facet->cornerTexCoos_[corner]);
+                    }
+                }
+                sequence.push_back(piece);
+            }
+            replaced.push_back(facet);
+        }
+        facets_.Reserve(static_cast<int>(sequence.size()));
+    } catch (...) {
+        for (G3Facet* piece : made) {
+            delete piece;
+        }
+        throw;
+    }
+
+    // From here on nothing allocates until the edges are rebuilt.
+    DiscardEdges();
+    for (G3Facet* polygon : replaced) {
+        delete polygon;
+    }
+    facets_.Clear();
+    for (G3Facet* facet : sequence) {
+        const int position = facets_.Add(facet);
+        if (facet != nullptr) {
+            facet->position_ = position;
+        }
+    }
+    RebuildEdges(CHECK_LEVEL_NONE);
+    return !replaced.empty();
+}
+
+void G3Surface::HealNormals() {
+    for (int i = 0; i < facets_.GetCount(); ++i) {
+        auto* facet = static_cast<G3Facet*>(facets_.get(i));
+        if (facet == nullptr) {
+            continue;
+        }
+        const Point3 n = polykern_detail::NewellNormal(FacetPoints(*facet));
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        facet->normal_ = length > 0.0 && std::isfinite(length)
+                             ? G3Normal(n[0] / length, n[1] / length, n[2] / length)
+                             : G3Normal();
+    }
+}
