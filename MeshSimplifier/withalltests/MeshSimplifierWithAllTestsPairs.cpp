@@ -1,0 +1,152 @@
+// Pair evaluation and element removal, shared by the set-up, the loop and the repair.
+
+#include "framework/GoldenSectionSearch.h"
+#include "withalltests/MeshSimplifierWithAllTests.h"
+#include "withalltests/MeshWithAllTests.h"
+#include "withalltests/TriWithAllTests.h"
+#include "withalltests/VertPairWithAllTests.h"
+#include "withalltests/VertexWithAllTests.h"
+
+namespace MO {
+
+namespace {
+
+// Width of the parameter interval at which the search stops.
+constexpr double kSearchTolerance = 1e-6;
+
+struct SegmentObjective {
+    VertPairWithAllTests* pair;
+    Vec4 direction;  // vertex1 - vertex0, not normalised
+};
+
+void PlaceOnSegment(VertPairWithAllTests* pair, const Vec4& direction, double s)
+{
+    const Vec4 step{s * direction.x, s * direction.y, s * direction.z, 1.0};
+    Vec4Add(pair->target.position, pair->vertex0->position, step);
+}
+
+double ErrorAtFraction(double s, void* ctx)
+{
+    auto* objective = static_cast<SegmentObjective*>(ctx);
+    PlaceOnSegment(objective->pair, objective->direction, s);
+    return MeshSimplifierWithAllTests::VertexError(&objective->pair->target);
+}
+
+void RemoveFirstLink(DualTriGraph::Node* neighbour, DualTriGraph::Node* from)
+{
+    for (DualTriGraph::Node*& link : neighbour->adjacent) {
+        if (link == from) {
+            link = nullptr;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void MeshSimplifierWithAllTests::UpdatePair(VertPairWithAllTests* pair)
+{
+    Mat4Add(pair->vertex0->quadric, pair->vertex1->quadric, pair->target.quadric);
+    SegmentObjective objective{pair, Vec4{}};
+    Vec4Sub(objective.direction, pair->vertex1->position, pair->vertex0->position);
+    if (Length3(objective.direction) == 0.0) {
+        pair->target.position = pair->vertex0->position;
+        pair->target.position.w = 1.0;
+        return;
+    }
+    // The parameter is the fraction of the segment, so the search covers exactly the segment
+    // between the two vertices and its resolution does not depend on the mesh's size.
+    double a = 0.0;
+    double b = 1.0;
+    GoldenSectionSearch(a, b, kSearchTolerance, ErrorAtFraction, &objective);
+    PlaceOnSegment(pair, objective.direction, 0.5 * (a + b));
+}
+
+double MeshSimplifierWithAllTests::VertexError(VertexWithAllTests* vertex)
+{
+    Vec4 qp;
+    Mat4MulVec(vertex->quadric, vertex->position, qp);
+    return Dot4(vertex->position, qp);
+}
+
+Mat4 MeshSimplifierWithAllTests::PlaneQuadric(const Vec4& plane)
+{
+    const double p[4] = {plane.x, plane.y, plane.z, plane.w};
+    Mat4 q;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            q.m[4 * i + j] = p[i] * p[j];
+    return q;
+}
+
+VertPairWithAllTests* MeshSimplifierWithAllTests::FindPair(VertexWithAllTests* a,
+                                                           VertexWithAllTests* b)
+{
+    if (!a || !b)
+        return nullptr;
+    auto it = pairMap.find({a, b});
+    if (it != pairMap.end())
+        return it->second;
+    it = pairMap.find({b, a});
+    if (it != pairMap.end())
+        return it->second;
+    return nullptr;
+}
+
+void MeshSimplifierWithAllTests::RemoveTri(TriWithAllTests* t, PriorityQueue* queue,
+                                           VertPairWithAllTests* keep)
+{
+    auto corner = [t](int k) { return static_cast<VertexWithAllTests*>(t->vertices[k % 3]); };
+    for (int k = 0; k < 3; ++k) {
+        if (t->adjacent[k]) {
+            RemoveFirstLink(t->adjacent[k], t);
+        } else {
+            VertPairWithAllTests* p = FindPair(corner(k), corner(k + 1));
+            if (p && p != keep) {
+                p->vertex0->pairs.remove(p);
+                p->vertex1->pairs.remove(p);
+                p->vertex0->tris.remove(t);
+                p->vertex1->tris.remove(t);
+                DeletePair(p, queue);
+            }
+        }
+        corner(k)->tris.remove(t);
+    }
+    for (int k = 0; k < 3; ++k) {
+        VertexWithAllTests* v = corner(k);
+        if (!v->tris.empty())
+            continue;
+        if (keep && (v == keep->vertex0 || v == keep->vertex1))
+            continue;
+        for (VertPairWithAllTests* p : v->pairs) {
+            if (keep && ((p->vertex0 == keep->vertex0 && p->vertex1 == keep->vertex1) ||
+                         (p->vertex0 == keep->vertex1 && p->vertex1 == keep->vertex0)))
+                continue;
+            VertexWithAllTests* other = v == p->vertex0 ? p->vertex1 : p->vertex0;
+            other->pairs.remove(p);
+            DeletePair(p, queue);
+        }
+        v->pairs.clear();
+        DeleteVertex(v);
+    }
+    mesh->tris.Remove(t, true);
+}
+
+bool MeshSimplifierWithAllTests::RemoveIfIsolated(VertexWithAllTests* v, VertPairWithAllTests* keep,
+                                                  PriorityQueue* queue)
+{
+    if (!v->tris.empty())
+        return false;
+    for (VertPairWithAllTests* p : v->pairs) {
+        if (p == keep)
+            continue;
+        VertexWithAllTests* other = v != p->vertex0 ? p->vertex0 : p->vertex1;
+        other->pairs.remove(p);
+        DeletePair(p, queue);
+    }
+    v->pairs.clear();
+    DeleteVertex(v);
+    return true;
+}
+
+}  // namespace MO

@@ -1,0 +1,77 @@
+#pragma once
+// Shared helpers of the WithAllTests suites: a mesh built through the family's factory with its
+// simplifier, a fixture that runs every test in a fresh temporary working directory (the run
+// writes its dump files there), and a step-by-step run that checks every invariant after every
+// step.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MeshBuilder.h"
+#include "MeshFixtures.h"
+#include "MeshInvariants.h"
+#include "framework/List.h"
+#include "framework/PriorityQueue.h"
+#include "withalltests/EdgeWithAllTests.h"
+#include "withalltests/MeshSimplifierWithAllTests.h"
+#include "withalltests/MeshSimplifierWithAllTestsFactory.h"
+#include "withalltests/MeshWithAllTests.h"
+#include "withalltests/TriWithAllTests.h"
+#include "withalltests/VertPairWithAllTests.h"
+#include "withalltests/VertexWithAllTests.h"
+
+namespace wattest {
+
+// A family mesh with its edge list and a simplifier (which owns commands, may be null).
+struct Built {
+    explicit Built(const mstest::IndexedMesh& input,
+                   MO::MeshSimplifierAbstract::CommandsBase* commands = nullptr);
+
+    MO::MeshWithAllTests& Mesh();
+    // The vertex whose index is i (null when it was deleted).
+    MO::VertexWithAllTests* Vertex(int i);
+    // The triangle whose index is i (null when it was deleted).
+    MO::TriWithAllTests* Tri(int i);
+
+    MO::MeshSimplifierWithAllTestsFactory factory;
+    MO::List edges;
+    std::unique_ptr<MO::MeshAbstract> mesh;
+    MO::MeshSimplifierWithAllTests simplifier;
+};
+
+// Every field that a refused contraction must leave as it was, in comparable form.
+struct Snapshot {
+    std::vector<std::vector<double>> vertices;  // index, position, quadric
+    std::vector<std::vector<const void*>> vertexLists;  // tris then pairs, per vertex
+    std::vector<std::vector<double>> tris;  // index, normal
+    std::vector<std::vector<const void*>> triLinks;  // corners then neighbours
+    bool operator==(const Snapshot& other) const;
+};
+Snapshot Take(MO::MeshWithAllTests& mesh);
+
+// Takes pair out of the queue and puts it back as the cheapest, so that the next step contracts it.
+void MakeCheapest(MO::PriorityQueue& queue, MO::VertPairWithAllTests* pair);
+
+// Every problem of the mesh and of the family's bookkeeping, labelled.
+std::vector<std::string> AllProblems(Built& built, const MO::PriorityQueue* queue);
+
+// Runs like Simplify through the public phases, checking mesh invariants and bookkeeping after
+// every step; records a test failure and stops at the first broken step. Returns the result.
+int RunChecked(Built& built, int target, unsigned mode, int* steps = nullptr);
+
+// Runs every test in a fresh temporary working directory, removed afterwards.
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string ReadFile(const char* name) const;
+    bool Exists(const char* name) const;
+
+    std::string previous;
+    std::string dir;
+};
+
+}  // namespace wattest
