@@ -1,0 +1,185 @@
+#pragma once
+// The n2 simplifier: contracts vertex pairs, cheapest quadric error first, until a target
+// triangle count is reached.
+//
+// Simplify runs, in order: input checks (repeated corners fail the run; non-manifold edges,
+// duplicate edges and duplicate triangles lock their vertices), vertex classes (locked, and in
+// modes 2 and 4 boundary), quadrics, one pair per input edge with its target and cost, normal
+// repair, then the loop: take the cheapest pair, contract it with validation and undo, repair
+// the topology around it, re-cost the survivor's pairs. Refused pairs are dropped for good.
+//
+// Ownership: the simplifier owns its pairs (through vertPairs) and its hook; it never deletes the
+// mesh, whose vertices and triangles it deletes or creates in place as the run requires.
+// Created with the global allocator (the factory does so).
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/List.h"
+#include "framework/ListCommands.h"
+#include "framework/Mat4.h"
+#include "framework/MeshSimplifierAbstract.h"
+#include "framework/PriorityQueue.h"
+#include "n2/Mesh_n2.h"
+#include "n2/Tri_n2.h"
+#include "n2/VertPair_n2.h"
+#include "n2/Vertex_n2.h"
+
+namespace MO {
+
+class MeshSimplifier_n2 : public MeshSimplifierAbstract {
+public:
+    // Keeps pairMap equal to vertPairs: a pair removed through vertPairs.Remove loses its
+    // pairMap entry (the entry under its current (vertex0, vertex1)). Clear does not call it.
+    class VertPairsListCommands : public ListCommandsBase {
+    public:
+        void OnRemove(List::Node* node) override;
+    };
+
+    class VertPairsListCommandsData : public ListCommandsDataBase {
+    public:
+        MeshSimplifier_n2* simplifier = nullptr;  // not owned
+    };
+
+    // Saves what one contraction changes so that a refused contraction can be undone, and
+    // finishes a committed one. Defined in MeshSimplifier_n2ContractionRecord.h.
+    class ContractionRecord;
+
+    // Takes ownership of commands (may be null).
+    explicit MeshSimplifier_n2(CommandsBase* commands);
+    // Deletes every remaining pair (without the hook) and the hook; leaves the mesh alone.
+    ~MeshSimplifier_n2() override;
+
+    // mesh must come from MeshSimplifier_n2Factory (otherwise 0, nothing touched); edges is a
+    // List of Edge_n2 whose vertices belong to mesh; threshold is unused; mode is 1 (border
+    // vertices like all others), 2 (border vertices get constraint planes) or 4 (as 2, and
+    // pairs touching a border vertex are never contracted).
+    // Returns 0 when a triangle repeats a vertex (mesh untouched), 1 when simplified, 2 when
+    // simplified with the vertices of input defects (non-manifold or duplicate edges, duplicate
+    // triangles) locked in place. Cancellation through OnStep returns 1 or 2.
+    std::int32_t Simplify(MeshAbstract* meshArg, List* edges, double threshold, std::int32_t target,
+                          std::int32_t modeArg) override;
+
+    // Bookkeeping check of the family's own structures, for tests and the expensive-check
+    // build: pairs and the vertices' pair lists agree, pairs join live mesh vertices, pairMap
+    // entries point at live pairs under their own key, the vertex classes hold live vertices
+    // only, and (when queue is given) the queue is a well-formed tree holding exactly the live
+    // pairs except inFlight. The heap order is not checked: re-keying only sifts down, so a pair
+    // whose error fell may sit below a costlier one. Returns the problems found, empty when
+    // none.
+    std::vector<std::string> CheckInvariants(const PriorityQueue* queue,
+                                             const VertPair_n2* inFlight = nullptr) const;
+
+    // Quadric of one plane (a, b, c, d): entry (i, j) = plane_i * plane_j.
+    static Mat4 PlaneQuadric(const Vec4& plane);
+    // Error of a vertex at its own position under its own quadric: p . (Q p).
+    static double VertexError(const Vertex_n2& vertex);
+
+protected:
+    struct PairKeyLess {
+        bool operator()(const std::pair<Vertex_n2*, Vertex_n2*>& a,
+                        const std::pair<Vertex_n2*, Vertex_n2*>& b) const
+        {
+            const std::less<Vertex_n2*> less;
+            if (a.first != b.first)
+                return less(a.first, b.first);
+            return less(a.second, b.second);
+        }
+    };
+    using PairKey = std::pair<Vertex_n2*, Vertex_n2*>;
+    using PairMap = std::map<PairKey, VertPair_n2*, PairKeyLess>;
+
+    // --- Input checks, vertex classes and quadrics ---
+    // True when no triangle repeats a vertex.
+    bool CheckTriangles();
+    // Each reports whether it found a defect and appends the vertices at it to defectVertices.
+    bool MarkNonManifoldEdges(List* edges);
+    bool MarkDuplicateEdges(List* edges);
+    bool MarkDuplicateTris();
+    void LockDefectVertices();
+    // Vertices on an open border (a side without neighbour); modes 2 and 4 only.
+    void CollectBoundaryVertices();
+    // Face planes for every vertex; heavily weighted planes through the sides, standing
+    // perpendicular to the triangle, for constrained (boundary or locked) vertices.
+    void InitQuadrics();
+
+    // --- Pairs, target and cost ---
+    void CreatePairs(List* edges, double threshold);
+    // The first pair of each (vertex0, vertex1) is indexed; later duplicates are not.
+    void BuildPairMap();
+    void FillQueue(PriorityQueue* queue);
+    // The pair joining a and b in either orientation, or null.
+    VertPair_n2* FindPair(Vertex_n2* a, Vertex_n2* b) const;
+
+    // --- Contraction ---
+    // Moves vertex0 to the target and hands vertex1's triangles over to it. Refused (false,
+    // everything as before) when either vertex is locked or has no triangles, when mode 4 and
+    // either is a boundary vertex, when a triangle would turn over, duplicate another, flatten
+    // between two locked (or, mode 4, boundary) vertices, when a side would carry more than two
+    // triangles, when two open border sides would be glued into one, when the survivor's
+    // triangles would not form one fan, or when no triangle would remain. On success vertex1 is left empty of pairs
+    // for the driver to delete.
+    bool ContractPair(VertPair_n2* pair, PriorityQueue* queue);
+    bool MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRecord& record);
+    // After a committed contraction: re-points b's pairs to a, drops those that a already has
+    // (deleting a far vertex left without triangles, never a itself), and moves them to a.
+    void MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue);
+
+    // True when the triangles around v (leaving out `without`, if given) form one fan: any two
+    // are joined by a chain of triangles in which neighbours share a side through v. None or
+    // one triangle counts as one fan.
+    static bool IsSingleFan(const Vertex_n2* v, const TriAbstract* without = nullptr);
+
+    // --- Topology repair ---
+    // Deletes a triangle with the pairs of its border sides (never keep) and every corner left
+    // without triangles (never keep's vertices) with its pairs. queue and keep may be null.
+    void RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPair_n2* keep);
+    // Deletes v with its pairs (except keep) when it has no triangles; true when deleted.
+    bool RemoveIfIsolated(Vertex_n2* v, const VertPair_n2* keep, PriorityQueue* queue);
+    // Set-up: zero-normal triangles take their neighbours' mean normal, or go at a border.
+    void RepairNormals();
+    // Replaces flat t and its neighbour across side `side` by two triangles on the other
+    // diagonal of the quadrilateral they form.
+    void FlipLongestSide(Tri_n2* t, int side, ContractionRecord& record, PriorityQueue* queue);
+
+    // --- Driver steps ---
+    // Checks, vertex classes, quadrics, pairs, normal repair and queue, in that order, on mesh
+    // and mode already set. Returns the run's status: 0 (repeated corner; nothing else done),
+    // 1, or 2 (defect vertices locked).
+    std::int32_t PrepareRun(List* edges, double threshold, PriorityQueue* queue);
+    void RunContractionLoop(PriorityQueue* queue, std::int32_t target);
+    // One loop step on a pair already out of the queue: contract and settle, or drop. True when
+    // contracted. The pair is deleted either way.
+    bool ProcessPair(VertPair_n2* pair, PriorityQueue* queue);
+    // A refused pair is dropped for good, with any of its vertices left without triangles.
+    void DropRefusedPair(VertPair_n2* pair, PriorityQueue* queue);
+    // Re-costs the survivor's pairs and deletes the removed vertex and the contracted pair (and
+    // the survivor too when it has no triangles left).
+    void SettleContraction(VertPair_n2* pair, PriorityQueue* queue);
+    // Empties every per-run structure; the queue loses its nodes without deleting them.
+    void ReleaseRunState(PriorityQueue* queue);
+
+    // Deletes a pair everywhere but in its vertices' lists (the callers see to those).
+    void DeletePair(VertPair_n2* p, PriorityQueue* queue);
+    // Takes a vertex out of the vertex classes and the mesh and deletes it.
+    void DeleteVertex(Vertex_n2* v);
+    bool ConstrainsBoundary() const { return (mode & 2u) != 0 || (mode & 4u) != 0; }
+
+    std::int32_t initialTriCount;
+    std::int32_t initialVertexCount;
+    List vertPairs;  // owns the pairs
+    Mesh_n2* mesh = nullptr;
+    std::set<Vertex_n2*> boundaryVertices;
+    std::list<Vertex_n2*> defectVertices;  // set-up only
+    std::set<Vertex_n2*> lockedVertices;
+    PairMap pairMap;
+    std::uint32_t mode;
+};
+
+}  // namespace MO

@@ -1,0 +1,185 @@
+// Input checks, vertex classes and quadrics of the n2 simplifier.
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "framework/EdgeAbstract.h"
+#include "n2/MeshSimplifier_n2.h"
+
+namespace MO {
+
+namespace {
+
+// The weight of the planes that hold constrained vertices in place.
+constexpr double kConstraintWeight = 5e9;
+
+Vertex_n2* Corner(const Tri_n2* t, int k)
+{
+    return static_cast<Vertex_n2*>(t->vertices[k]);
+}
+
+// Any strict total order on vertex identity serves: only equality of neighbours matters.
+template <std::size_t N>
+bool HandlesLess(const std::array<Vertex_n2*, N>& a, const std::array<Vertex_n2*, N>& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        std::less<Vertex_n2*>());
+}
+
+template <std::size_t N>
+bool AppendDuplicates(std::vector<std::array<Vertex_n2*, N>>& tuples,
+                      std::list<Vertex_n2*>& defects)
+{
+    for (auto& tuple : tuples)
+        std::sort(tuple.begin(), tuple.end(), std::less<Vertex_n2*>());
+    std::sort(tuples.begin(), tuples.end(), HandlesLess<N>);
+    bool found = false;
+    for (std::size_t i = 1; i < tuples.size(); ++i) {
+        if (tuples[i] != tuples[i - 1])
+            continue;
+        found = true;
+        defects.insert(defects.end(), tuples[i].begin(), tuples[i].end());
+    }
+    return found;
+}
+
+Vertex_n2* EdgeVertex(VertexAbstract* v)
+{
+    return static_cast<Vertex_n2*>(v);
+}
+
+}  // namespace
+
+bool MeshSimplifier_n2::CheckTriangles()
+{
+    for (List::Node* n = mesh->tris.first; n; n = n->next) {
+        const auto* t = static_cast<const Tri_n2*>(static_cast<TriAbstract*>(n));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i != j && t->vertices[i] == t->vertices[j])
+                    return false;
+    }
+    return true;
+}
+
+bool MeshSimplifier_n2::MarkNonManifoldEdges(List* edges)
+{
+    bool found = false;
+    for (List::Node* n = edges->first; n; n = n->next) {
+        auto* e = dynamic_cast<EdgeAbstract*>(n);
+        Vertex_n2* v0 = EdgeVertex(e->GetVertex0());
+        Vertex_n2* v1 = EdgeVertex(e->GetVertex1());
+        for (Vertex_n2* w : {v0, v1}) {
+            int c0 = 0;
+            int c1 = 0;
+            for (TriAbstract* t : w->tris) {
+                for (int k = 0; k < 3; ++k) {
+                    VertexAbstract* corner = t->GetVertices()[k];
+                    c0 += corner == v0 ? 1 : 0;
+                    c1 += corner == v1 ? 1 : 0;
+                }
+            }
+            if (std::min(c0, c1) > 2) {
+                found = true;
+                defectVertices.push_back(v0);
+                defectVertices.push_back(v1);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool MeshSimplifier_n2::MarkDuplicateEdges(List* edges)
+{
+    if (!edges->first)
+        return false;
+    std::vector<std::array<Vertex_n2*, 2>> tuples;
+    for (List::Node* n = edges->first; n; n = n->next) {
+        auto* e = dynamic_cast<EdgeAbstract*>(n);
+        tuples.push_back({EdgeVertex(e->GetVertex0()), EdgeVertex(e->GetVertex1())});
+    }
+    return AppendDuplicates(tuples, defectVertices);
+}
+
+bool MeshSimplifier_n2::MarkDuplicateTris()
+{
+    if (!mesh->tris.first)
+        return false;
+    std::vector<std::array<Vertex_n2*, 3>> tuples;
+    for (List::Node* n = mesh->tris.first; n; n = n->next) {
+        const auto* t = static_cast<const Tri_n2*>(static_cast<TriAbstract*>(n));
+        tuples.push_back({Corner(t, 0), Corner(t, 1), Corner(t, 2)});
+    }
+    return AppendDuplicates(tuples, defectVertices);
+}
+
+void MeshSimplifier_n2::LockDefectVertices()
+{
+    lockedVertices.insert(defectVertices.begin(), defectVertices.end());
+}
+
+void MeshSimplifier_n2::CollectBoundaryVertices()
+{
+    for (List::Node* n = mesh->tris.first; n; n = n->next) {
+        const auto* t = static_cast<const Tri_n2*>(static_cast<TriAbstract*>(n));
+        for (int k = 0; k < 3; ++k) {
+            if (t->adjacent[k])
+                continue;
+            boundaryVertices.insert(Corner(t, k));
+            boundaryVertices.insert(Corner(t, (k + 1) % 3));
+        }
+    }
+}
+
+void MeshSimplifier_n2::InitQuadrics()
+{
+    // The two sides of a triangle that touch corner c, as corner numbers, in a fixed order.
+    static const int kConstraintSides[3][2][2] = {
+        {{0, 1}, {0, 2}},
+        {{0, 1}, {1, 2}},
+        {{0, 2}, {2, 1}},
+    };
+
+    for (List::Node* n = mesh->vertices.first; n; n = n->next) {
+        auto* v = static_cast<Vertex_n2*>(n);
+        v->quadric = Mat4{};
+        const bool constrained = (ConstrainsBoundary() && boundaryVertices.count(v)) ||
+                                 lockedVertices.count(v);
+        for (TriAbstract* abstractTri : v->tris) {
+            const auto* t = static_cast<const Tri_n2*>(abstractTri);
+            const Vec4* p[3] = {&Corner(t, 0)->position, &Corner(t, 1)->position,
+                                &Corner(t, 2)->position};
+            Vec4 plane;
+            PlaneFromPoints(*p[0], *p[1], *p[2], plane);
+            Mat4AddInPlace(v->quadric, PlaneQuadric(plane));
+            if (!constrained)
+                continue;
+
+            int c = 0;
+            while (c < 2 && t->vertices[c] != v)
+                ++c;
+            const Vec4& pv = *p[c];
+            Vec4 toNext;
+            Vec4 toPrev;
+            Vec4Sub(toNext, *p[(c + 1) % 3], pv);
+            Vec4Sub(toPrev, *p[(c + 2) % 3], pv);
+            Vec4 cross{0.0, 0.0, 0.0, 1.0};
+            Cross3(toNext, toPrev, cross);
+            // A point off the triangle along its normal, so that each constraint plane contains
+            // its side and stands perpendicular to the triangle wherever the mesh lies.
+            Vec4 offPoint;
+            Vec4Add(offPoint, pv, cross);
+            for (const auto& side : kConstraintSides[c]) {
+                PlaneFromPoints(*p[side[0]], *p[side[1]], offPoint, plane);
+                Mat4 constraint = PlaneQuadric(plane);
+                Mat4Scale(constraint, kConstraintWeight);
+                Mat4AddInPlace(v->quadric, constraint);
+            }
+        }
+    }
+}
+
+}  // namespace MO

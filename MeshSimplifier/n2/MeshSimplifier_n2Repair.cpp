@@ -1,0 +1,310 @@
+// Topology repair of the n2 simplifier: collapsed, flat and orphaned elements.
+
+#include <algorithm>
+
+#include "n2/MeshSimplifier_n2.h"
+#include "n2/MeshSimplifier_n2ContractionRecord.h"
+
+namespace MO {
+
+namespace {
+
+constexpr double kZeroNormal2 = 1e-12;   // squared length of a normal taken as zero
+constexpr double kShortSide2 = 1e-6;     // squared length of a side too short to flip across
+constexpr double kMinSummedNormal = 1e-6;
+
+Vertex_n2* Corner(const Tri_n2* t, int k)
+{
+    return static_cast<Vertex_n2*>(t->vertices[k]);
+}
+
+// In n, the first link to `from` becomes `to`.
+void ReplaceLink(DualTriGraph::Node* n, DualTriGraph::Node* from, DualTriGraph::Node* to)
+{
+    if (!n)
+        return;
+    for (DualTriGraph::Node*& link : n->adjacent) {
+        if (link == from) {
+            link = to;
+            return;
+        }
+    }
+}
+
+bool IsZeroNormal(const Vec4& n)
+{
+    return n.x * n.x + n.y * n.y + n.z * n.z < kZeroNormal2;
+}
+
+double Distance2(const Vec4& p, const Vec4& q)
+{
+    Vec4 d;
+    Vec4Sub(d, p, q);
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+// The side of t joining corners p and q, in either direction, or -1.
+int SideOf(const Tri_n2* t, const VertexAbstract* p, const VertexAbstract* q)
+{
+    for (int k = 0; k < 3; ++k) {
+        const VertexAbstract* from = t->vertices[k];
+        const VertexAbstract* to = t->vertices[(k + 1) % 3];
+        if ((from == p && to == q) || (from == q && to == p))
+            return k;
+    }
+    return -1;
+}
+
+Mat4 TriangleQuadric(const Tri_n2* t)
+{
+    Vec4 plane;
+    PlaneFromPoints(Corner(t, 0)->position, Corner(t, 1)->position, Corner(t, 2)->position, plane);
+    return MeshSimplifier_n2::PlaneQuadric(plane);
+}
+
+}  // namespace
+
+void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, PriorityQueue* queue)
+{
+    const Vertex_n2* a = savedPair.vertex0;
+    const Vertex_n2* b = savedPair.vertex1;
+
+    // A collapsed triangle's two outer neighbours now face each other across it.
+    for (const auto& [t, flag] : collapsedTris) {
+        (void)flag;
+        VertexAbstract** c = t->vertices;
+        DualTriGraph::Node* n1;
+        DualTriGraph::Node* n2;
+        if (c[0] == c[1]) {
+            n1 = t->adjacent[1];
+            n2 = t->adjacent[2];
+        } else if (c[1] == c[2]) {
+            n1 = t->adjacent[0];
+            n2 = t->adjacent[2];
+        } else {
+            n1 = t->adjacent[0];
+            n2 = t->adjacent[1];
+        }
+        ReplaceLink(n1, t, n2);
+        ReplaceLink(n2, t, n1);
+        for (int k = 0; k < 3; ++k)
+            if (c[k] != a && c[k] != b)
+                Corner(t, k)->tris.remove(t);
+        mesh->tris.Remove(t, true);
+    }
+
+    while (!flatTris.empty()) {
+        Tri_n2* t = flatTris.front();
+        flatTris.pop_front();
+        if (!t->adjacent[0] || !t->adjacent[1] || !t->adjacent[2]) {
+            // A flat border triangle that holds a border vertex's fan together stays, flat, as
+            // one with a too short side does: deleting it would pinch the surface at that vertex.
+            const bool pinches = !IsSingleFan(Corner(t, 0), t) || !IsSingleFan(Corner(t, 1), t) ||
+                                 !IsSingleFan(Corner(t, 2), t);
+            if (!pinches)
+                simplifier->RemoveTri(t, queue, &savedPair);
+            continue;
+        }
+        const double l0 = Distance2(Corner(t, 0)->position, Corner(t, 1)->position);
+        const double l1 = Distance2(Corner(t, 1)->position, Corner(t, 2)->position);
+        const double l2 = Distance2(Corner(t, 2)->position, Corner(t, 0)->position);
+        if (l0 < kShortSide2 || l1 < kShortSide2 || l2 < kShortSide2)
+            continue;
+        // A tie for the longest side picks side 2.
+        int side = 2;
+        if (l0 > l1 && l0 > l2)
+            side = 0;
+        else if (l1 > l0 && l1 > l2)
+            side = 1;
+        simplifier->FlipLongestSide(t, side, *this, queue);
+    }
+    ClearLists();
+}
+
+//            c                        c
+//          /   \                    / | \                                                    .
+//   Xca  /  t    \  Xbc      Xca  / T1 | T2 \  Xbc
+//       a ------- b      ->      a    |    b
+//   Xda  \   N   /  Xbd      Xda  \    |   /  Xbd
+//          \   /                    \  |  /
+//            d                        d
+// t is flat (c lies on or near side a-b); t and N become T1 = (c, a, d) and T2 = (b, c, d).
+void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& record,
+                                        PriorityQueue* queue)
+{
+    Vertex_n2* a = Corner(t, side);
+    Vertex_n2* b = Corner(t, (side + 1) % 3);
+    Vertex_n2* c = Corner(t, (side + 2) % 3);
+    Tri_n2* n = t->Neighbour(side);
+    Vertex_n2* d = nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (n->vertices[k] != a && n->vertices[k] != b)
+            d = Corner(n, k);
+    DualTriGraph::Node* xbc = t->adjacent[(side + 1) % 3];
+    DualTriGraph::Node* xca = t->adjacent[(side + 2) % 3];
+    const int nbd = SideOf(n, b, d);
+    const int nda = SideOf(n, d, a);
+    DualTriGraph::Node* xbd = nbd >= 0 ? n->adjacent[nbd] : nullptr;
+    DualTriGraph::Node* xda = nda >= 0 ? n->adjacent[nda] : nullptr;
+
+    if (VertPair_n2* ab = FindPair(a, b)) {
+        a->pairs.remove(ab);
+        b->pairs.remove(ab);
+        DeletePair(ab, queue);
+    }
+
+    const Mat4 tQuadric = TriangleQuadric(t);
+    const Mat4 nQuadric = TriangleQuadric(n);
+    for (int k = 0; k < 3; ++k) {
+        Mat4SubInPlace(Corner(t, k)->quadric, tQuadric);
+        Mat4SubInPlace(Corner(n, k)->quadric, nQuadric);
+    }
+    for (int k = 0; k < 3; ++k) {
+        Corner(t, k)->tris.remove(t);
+        Corner(n, k)->tris.remove(n);
+    }
+
+    auto* t1 = new Tri_n2;
+    auto* t2 = new Tri_n2;
+    t1->SetVertex0(c);
+    t1->SetVertex1(a);
+    t1->SetVertex2(d);
+    t2->SetVertex0(b);
+    t2->SetVertex1(c);
+    t2->SetVertex2(d);
+    t1->ComputeNormal();
+    t2->ComputeNormal();
+    t1->SetIndex(t->GetIndex());
+    t2->SetIndex(n->GetIndex());
+
+    t1->adjacent[0] = xca;
+    t1->adjacent[1] = xda;
+    t1->adjacent[2] = t2;
+    t2->adjacent[0] = xbc;
+    t2->adjacent[1] = t1;
+    t2->adjacent[2] = xbd;
+    ReplaceLink(xbc, t, t2);
+    ReplaceLink(xca, t, t1);
+    ReplaceLink(xda, n, t1);
+    ReplaceLink(xbd, n, t2);
+
+    auto waiting = std::find(record.flatTris.begin(), record.flatTris.end(), n);
+    if (waiting != record.flatTris.end()) {
+        record.flatTris.erase(waiting);
+        record.flatTris.push_back(t2);
+    }
+
+    mesh->tris.Remove(t, true);
+    mesh->tris.Remove(n, true);
+    mesh->tris.Append(t1);
+    mesh->tris.Append(t2);
+    for (int k = 0; k < 3; ++k)
+        Corner(t1, k)->tris.push_back(t1);
+    for (int k = 0; k < 3; ++k)
+        Corner(t2, k)->tris.push_back(t2);
+    const Mat4 t1Quadric = TriangleQuadric(t1);
+    const Mat4 t2Quadric = TriangleQuadric(t2);
+    for (int k = 0; k < 3; ++k)
+        Mat4AddInPlace(Corner(t1, k)->quadric, t1Quadric);
+    for (int k = 0; k < 3; ++k)
+        Mat4AddInPlace(Corner(t2, k)->quadric, t2Quadric);
+
+    auto* dc = new VertPair_n2;
+    dc->vertex0 = d;
+    dc->vertex1 = c;
+    dc->UpdatePair();
+    vertPairs.Append(dc);
+    pairMap.emplace(PairKey(d, c), dc);
+    dc->key = -VertexError(dc->target);
+    queue->Insert(dc);
+    d->pairs.push_back(dc);
+    c->pairs.push_back(dc);
+}
+
+void MeshSimplifier_n2::RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPair_n2* keep)
+{
+    for (int k = 0; k < 3; ++k) {
+        Vertex_n2* from = Corner(t, k);
+        Vertex_n2* to = Corner(t, (k + 1) % 3);
+        if (!t->adjacent[k]) {
+            VertPair_n2* p = FindPair(from, to);
+            if (p && p != keep) {
+                p->vertex0->pairs.remove(p);
+                p->vertex1->pairs.remove(p);
+                p->vertex0->tris.remove(t);
+                p->vertex1->tris.remove(t);
+                DeletePair(p, queue);
+            }
+        } else {
+            ReplaceLink(t->adjacent[k], t, nullptr);
+        }
+        from->tris.remove(t);
+    }
+
+    const Vertex_n2* keep0 = keep ? keep->vertex0 : nullptr;
+    const Vertex_n2* keep1 = keep ? keep->vertex1 : nullptr;
+    for (int k = 0; k < 3; ++k) {
+        Vertex_n2* v = Corner(t, k);
+        if (!v->tris.empty() || (keep && (v == keep0 || v == keep1)))
+            continue;
+        for (VertPair_n2* p : v->pairs) {
+            if (keep && ((p->vertex0 == keep0 && p->vertex1 == keep1) ||
+                         (p->vertex0 == keep1 && p->vertex1 == keep0)))
+                continue;
+            Vertex_n2* other = p->vertex0 == v ? p->vertex1 : p->vertex0;
+            other->pairs.remove(p);
+            DeletePair(p, queue);
+        }
+        v->pairs.clear();
+        DeleteVertex(v);
+    }
+    mesh->tris.Remove(t, true);
+}
+
+bool MeshSimplifier_n2::RemoveIfIsolated(Vertex_n2* v, const VertPair_n2* keep,
+                                         PriorityQueue* queue)
+{
+    if (!v->tris.empty())
+        return false;
+    for (VertPair_n2* p : v->pairs) {
+        if (p == keep)
+            continue;
+        Vertex_n2* other = p->vertex0 == v ? p->vertex1 : p->vertex0;
+        other->pairs.remove(p);
+        DeletePair(p, queue);
+    }
+    v->pairs.clear();
+    DeleteVertex(v);
+    return true;
+}
+
+void MeshSimplifier_n2::RepairNormals()
+{
+    List::Node* next = nullptr;
+    for (List::Node* node = mesh->tris.first; node; node = next) {
+        next = node->next;
+        auto* t = static_cast<Tri_n2*>(static_cast<TriAbstract*>(node));
+        if (!IsZeroNormal(t->normal))
+            continue;
+        if (!t->adjacent[0] || !t->adjacent[1] || !t->adjacent[2]) {
+            RemoveTri(t, nullptr, nullptr);
+            continue;
+        }
+        Vec4 sum{0.0, 0.0, 0.0, 1.0};
+        for (int k = 0; k < 3; ++k) {
+            const Vec4& n = t->Neighbour(k)->normal;
+            sum.x += n.x;
+            sum.y += n.y;
+            sum.z += n.z;
+        }
+        const double length = Length3(sum);
+        if (length >= kMinSummedNormal) {
+            sum.x /= length;
+            sum.y /= length;
+            sum.z /= length;
+        }
+        t->SetNormal(Vec4{sum.x, sum.y, sum.z, 1.0});
+    }
+}
+
+}  // namespace MO
