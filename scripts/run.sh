@@ -35,7 +35,7 @@ case "${1:-}" in
   demo)
     install_missing "${packages[@]}"
     configure_and_build "$root/build"
-    ctest --test-dir "$root/build" -R 'Simplif.*EndToEnd' --output-on-failure
+    ctest --test-dir "$root/build" -R 'EndToEnd' --output-on-failure
     ;;
   test)
     install_missing "${packages[@]}"

@@ -1,0 +1,45 @@
+#pragma once
+// Converts a triangulated host surface into a simplifier mesh, creating every element through a
+// family factory. Besides the mesh it fills the edge list the simplifier forms its pairs from and
+// the map from triangle index to source facet. It only reads the surface.
+
+#include <map>
+
+#include "MeshSimplifierAdapter/SourceFacetMap.h"
+#include "framework/AbstractFactory.h"
+#include "framework/List.h"
+#include "framework/MeshAbstract.h"
+#include "framework/TriAbstract.h"
+#include "framework/VertexAbstract.h"
+
+class G3Facet;
+class G3Surface;
+class G3Vertex;
+
+class G3ToMesh {
+public:
+    // Results of Convert.
+    enum Result { kNothingToConvert = 0, kConverted = 1, kNotTriangulated = 2 };
+
+    // Fills mesh from surface. Vertex indices are the positions of the host vertices in the
+    // surface's vertex collection, triangle indices those of the facets (null entries count, so
+    // indices can have gaps).
+    //   1: mesh, edges and sourceFacets are complete.
+    //   0: surface or mesh is null, or the surface has no vertices; nothing was created.
+    //   2: a facet is not a triangle or one of its sides joins a vertex to itself. What was
+    //      created so far stays in the mesh (the caller deletes it); edges is left as it was.
+    int Convert(G3Surface* surface, MO::MeshAbstract* mesh, MO::List* edges,
+                MO::AbstractFactory* factory, MO::SourceFacetMap* sourceFacets);
+
+    G3Surface* surface = nullptr;
+    MO::MeshAbstract* mesh = nullptr;
+    MO::AbstractFactory* factory = nullptr;
+    std::map<G3Vertex*, MO::VertexAbstract*> vertexMap;
+    std::map<G3Facet*, MO::TriAbstract*> facetMap;
+
+private:
+    void VertexPass();
+    int TrianglePass(MO::SourceFacetMap* sourceFacets);
+    int DualGraphPass();
+    void EdgePass(MO::List* edges);
+};

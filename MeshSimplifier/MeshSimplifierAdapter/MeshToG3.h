@@ -1,0 +1,25 @@
+#pragma once
+// Builds a new host surface from a simplifier mesh: one vertex per mesh vertex that still has
+// triangles (in vertex-list order), one single-sided facet per triangle (in triangle-list order),
+// each carrying the extended data of the source facet its triangle came from.
+
+#include <map>
+
+#include "MeshSimplifierAdapter/SourceFacetMap.h"
+#include "framework/MeshAbstract.h"
+#include "framework/VertexAbstract.h"
+
+class G3Surface;
+class G3Vertex;
+
+class MeshToG3 {
+public:
+    // Returns the new surface, owned by the caller, or null when the mesh is null or has no
+    // vertices (no surface is made) or the host refused a vertex or facet (the partial surface
+    // is deleted). The source facets named in sourceFacets must still exist.
+    G3Surface* Convert(MO::MeshAbstract* mesh, const MO::SourceFacetMap* sourceFacets);
+
+    G3Surface* surface = nullptr;
+    MO::MeshAbstract* mesh = nullptr;
+    std::map<MO::VertexAbstract*, G3Vertex*> hostVertexMap;
+};

@@ -1,0 +1,16 @@
+# Fails unless the shared library's dynamic symbol table defines exactly QSlimSimplifierAdapter.
+# Usage: cmake -DLIB=<path> -DNM=<nm> -P CheckExports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+if(NOT names STREQUAL "QSlimSimplifierAdapter")
+  message(FATAL_ERROR "expected exactly QSlimSimplifierAdapter to be exported, found: ${names}")
+endif()
+message(STATUS "exports: ${names}")

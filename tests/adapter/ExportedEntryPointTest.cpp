@@ -1,0 +1,35 @@
+// Loads the shared library as a host would and calls the one exported name.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <memory>
+
+#include "HostSurfaces.h"
+#include "MeshSimplifierAdapter/QSlimSimplifierAdapter.h"
+
+namespace {
+
+using EntryPoint = decltype(&QSlimSimplifierAdapter);
+
+TEST(ExportedEntryPointTest, LoadsAndSimplifiesThroughTheUnmangledName)
+{
+    void* library = dlopen(MESHSIMPLIFIER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "QSlimSimplifierAdapter"));
+    ASSERT_NE(entry, nullptr) << dlerror();
+
+    auto surface = mstest::MakeSurface(mstest::MakeSphere(12, 16));
+    const int before = surface->GetFacetCount();
+    int status = -1;
+    std::unique_ptr<G3Surface> result(entry(surface.get(), 1, &status, before / 4, 0.0, 0, 0, nullptr));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_LE(result->GetFacetCount(), before / 4);
+    EXPECT_GT(result->GetFacetCount(), 0);
+    result.reset();
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+}  // namespace
