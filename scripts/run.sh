@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev)
 
 install_missing() {
   local missing=()
@@ -44,6 +44,7 @@ case "${1:-}" in
     configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
+    "$root/scripts/fuzz.sh" 60
     ;;
   *)
     echo "usage: $0 demo|test" >&2
