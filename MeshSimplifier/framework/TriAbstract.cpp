@@ -43,7 +43,7 @@ Vec4* ComputeTriangleNormal(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4
     Vec4Sub(b, p1, p0);
     Cross3(b, a, normal);
     const double len = Length3(normal);
-    if (1e-6 > std::fabs(len)) {
+    if (IsFlatTriangle(p0, p1, p2, len)) {
         normal = Vec4{0.0, 0.0, 0.0, 1.0};
     } else {
         normal.x /= len;

@@ -18,7 +18,7 @@ public:
     ~TriAbstract() override;
 
     // Recomputes the unit normal (p1 - p0) x (p2 - p0) from the current corner positions and
-    // returns it; a triangle whose unnormalised normal is shorter than 1e-6 gets (0, 0, 0, 1).
+    // returns it; a flat triangle (IsFlatTriangle) gets (0, 0, 0, 1).
     virtual Vec4* ComputeNormal() = 0;
     virtual Vec4* GetNormal() = 0;
     virtual void SetNormal(const Vec4& normal) = 0;

@@ -1,5 +1,6 @@
 #include "framework/Vec4.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MO {
@@ -47,6 +48,22 @@ double Dot4(const Vec4& a, const Vec4& b)
     return sum;
 }
 
+namespace {
+double Distance2(const Vec4& a, const Vec4& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+}  // namespace
+
+bool IsFlatTriangle(const Vec4& p0, const Vec4& p1, const Vec4& p2, double doubledArea)
+{
+    const double longest2 = std::max({Distance2(p0, p1), Distance2(p1, p2), Distance2(p2, p0)});
+    return std::fabs(doubledArea) <= 1e-6 * longest2;
+}
+
 void PlaneFromPoints(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4& out)
 {
     const double nx = (p1.y - p0.y) * (p2.z - p0.z) - (p1.z - p0.z) * (p2.y - p0.y);
@@ -58,7 +75,7 @@ void PlaneFromPoints(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4& out)
     out.z = nz;
     out.w = d;
     const double len = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
-    if (1e-6 > std::fabs(len)) {
+    if (IsFlatTriangle(p0, p1, p2, len)) {
         out = Vec4{0.0, 0.0, 0.0, 0.0};
         return;
     }

@@ -24,9 +24,15 @@ double Length3(const Vec4& v);
 // a.x*b.x + a.y*b.y + a.z*b.z + a.w*b.w, accumulated from x.
 double Dot4(const Vec4& a, const Vec4& b);
 
+// True when a triangle with corners p0, p1, p2 and the given doubled area (the length of its
+// unnormalised normal) counts as flat: the area is at most 1e-6 times the squared length of its
+// longest side. The test compares quantities of the same unit, so a mesh is judged alike in
+// metres and in millimetres; coincident corners are always flat.
+bool IsFlatTriangle(const Vec4& p0, const Vec4& p1, const Vec4& p2, double doubledArea);
+
 // Unit plane (a, b, c, d) through three points, normal (p1 - p0) x (p2 - p0), so that a point q
-// lies at signed distance a*q.x + b*q.y + c*q.z + d. Points whose doubled triangle area is below
-// 1e-6 give the zero plane (0, 0, 0, 0), which adds nothing to a quadric.
+// lies at signed distance a*q.x + b*q.y + c*q.z + d. Flat triangles (IsFlatTriangle) give the
+// zero plane (0, 0, 0, 0), which adds nothing to a quadric.
 void PlaneFromPoints(const Vec4& p0, const Vec4& p1, const Vec4& p2, Vec4& out);
 
 }  // namespace MO

@@ -10,7 +10,9 @@ namespace MO {
 namespace {
 
 constexpr double kZeroNormal2 = 1e-12;   // squared length of a normal taken as zero
-constexpr double kShortSide2 = 1e-6;     // squared length of a side too short to flip across
+// A side is too short to flip across when its squared length is below this fraction of the
+// longest side's: relative, so that a mesh is repaired alike in any unit.
+constexpr double kShortSideRatio2 = 1e-6;
 constexpr double kMinSummedNormal = 1e-6;
 
 Vertex_n2* Corner(const Tri_n2* t, int k)
@@ -108,7 +110,7 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, Prio
         const double l0 = Distance2(Corner(t, 0)->position, Corner(t, 1)->position);
         const double l1 = Distance2(Corner(t, 1)->position, Corner(t, 2)->position);
         const double l2 = Distance2(Corner(t, 2)->position, Corner(t, 0)->position);
-        if (l0 < kShortSide2 || l1 < kShortSide2 || l2 < kShortSide2)
+        if (std::min({l0, l1, l2}) < kShortSideRatio2 * std::max({l0, l1, l2}))
             continue;
         // A tie for the longest side picks side 2.
         int side = 2;

@@ -300,8 +300,11 @@ TEST(EndToEndTest, EveryFacetCarriesTheMaterialOfASourceFacetNearby)
 // where it lies. Scaled copies simplify to scaled copies. Scales are powers of two so that every
 // product scales exactly and no rounding can reorder near-equal costs (a moved copy rounds
 // differently, and the grid's symmetric costs then tie-break differently: translation is checked
-// on single vertices in the family tests). Very small scales are avoided on purpose: triangles
-// whose doubled area is below 1e-6 contribute no plane at all.
+// on single vertices in the family tests). Flatness is judged relative to each triangle's size,
+// so a mesh a millionth of a unit across is simplified exactly like a unit one. Kept borders have
+// a narrower range: a constraint plane is spanned by a side and the triangle's cross vector, whose
+// length grows with the square of the size, so sides shorter than about 1e-6 or longer than about
+// 1e6 units make that plane flat and the border loses its constraint.
 struct ScaleCase {
     const char* name;
     double scale;
@@ -335,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScaleCase{"ScaledUp", 1024.0, 1},
                       ScaleCase{"ScaledDown", 1.0 / 16.0, 1},
                       ScaleCase{"ScaledKeptBorder", 1024.0, 2},
-                      ScaleCase{"ScaledLockedBorder", 1.0 / 16.0, 4}),
+                      ScaleCase{"ScaledLockedBorder", 1.0 / 16.0, 4},
+                      ScaleCase{"Micrometres", 1.0 / 1048576.0, 1},
+                      ScaleCase{"MillimetresKeptBorder", 1.0 / 1024.0, 2},
+                      ScaleCase{"KilometresKeptBorder", 1024.0 * 64.0, 2}),
     [](const ::testing::TestParamInfo<ScaleCase>& param) { return param.param.name; });
 
 }  // namespace
