@@ -35,7 +35,8 @@ case "${1:-}" in
   demo)
     install_missing "${packages[@]}"
     configure_and_build "$root/build"
-    ctest --test-dir "$root/build" -R 'EndToEnd' --output-on-failure
+    # The command-line program on its built-in demo mesh; it names the file it writes.
+    (cd "$root/build" && "$root/build/bin/meshsimplify")
     ;;
   test)
     install_missing "${packages[@]}"

@@ -1,0 +1,18 @@
+#pragma once
+// The checks a loaded mesh must pass before it becomes a host surface.
+
+#include <string>
+
+#include "PolygonMesh.h"
+
+struct MeshCheckResult {
+    std::string error;        // empty when the mesh is usable
+    int droppedFaces = 0;     // faces left with fewer than three distinct corners
+    int unusedVertices = 0;   // vertices no face uses, removed
+};
+
+// Rejects a mesh with a non-finite coordinate, an out-of-range face index, or no face left.
+// Removes repeated consecutive corners of a face (left by welding, or in the file) and drops
+// the faces that keep fewer than three corners: the simplifier cannot take a side from a vertex
+// to itself. Removes vertices that no face uses (renumbering the rest in order).
+MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh);

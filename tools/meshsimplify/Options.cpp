@@ -1,0 +1,134 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <climits>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#ifndef MESHSIMPLIFY_VERSION
+#define MESHSIMPLIFY_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kExamples = R"(
+Examples:
+  meshsimplify bunny.obj -o bunny-half.obj               keep half of the triangles
+  meshsimplify scan.ply -o scan-small.glb --ratio 0.1    keep 10 %, write binary glTF
+  meshsimplify part.stl -o part.stl --target 5000        down to 5,000 triangles, in place
+  meshsimplify sheet.off -o sheet.obj --border lock      never move the open border
+  meshsimplify *.obj --output-dir small -j 4 --json      a batch on 4 workers, JSON summary
+  meshsimplify                                           simplify the built-in demo mesh
+
+Formats (by extension): .obj (with .mtl materials), .ply (ASCII or binary; face colours),
+.stl (ASCII or binary), .off, .gltf and .glb (glTF 2.0). Texture coordinates and vertex
+normals are not carried through. Exit codes: 0 success, 1 a file failed, 2 usage error,
+130 interrupted (Ctrl-C; a second Ctrl-C stops without writing).)";
+
+// A number check that, unlike a plain range, also turns away NaN.
+CLI::Validator FiniteRange(double low, double high)
+{
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            double value = 0.0;
+            try {
+                std::size_t used = 0;
+                value = std::stod(text, &used);
+                if (used != text.size())
+                    return "'" + text + "' is not a number";
+            } catch (const std::exception&) {
+                return "'" + text + "' is not a number";
+            }
+            if (!std::isfinite(value) || value < low || value > high)
+                return "'" + text + "' is out of range (" + CLI::detail::to_string(low) + " to " +
+                       CLI::detail::to_string(high) + ")";
+            return {};
+        },
+        "NUMBER in [" + CLI::detail::to_string(low) + " - " + CLI::detail::to_string(high) + "]");
+}
+
+ParsedOptions UsageError(const std::string& message)
+{
+    std::cerr << "meshsimplify: error: " << message << "\n"
+              << "Run with --help for more information.\n";
+    ParsedOptions parsed;
+    parsed.exitCode = kUsageExitCode;
+    return parsed;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, char** argv)
+{
+    Options options;
+    const unsigned cores = std::thread::hardware_concurrency();
+    options.jobs = cores > 0 ? static_cast<int>(cores) : 1;
+
+    CLI::App app{"Reduces the triangle count of mesh files while keeping their shape.\n"
+                 "Without an input file, simplifies a built-in demo mesh.",
+                 "meshsimplify"};
+    app.footer(kExamples);
+    app.set_version_flag("--version", std::string("meshsimplify ") + MESHSIMPLIFY_VERSION);
+    app.add_option("inputs", options.inputs, "Mesh files to simplify");
+    auto* output = app.add_option("-o,--output", options.output,
+                                  "Output file; its extension chooses the format");
+    auto* outputDir = app.add_option("--output-dir", options.outputDir,
+                                     "Folder for the outputs of several inputs (same file names)");
+    output->excludes(outputDir);
+
+    auto* ratio = app.add_option("--ratio", options.ratio,
+                                 "Fraction of the triangles to keep (default 0.5)")
+                      ->check(FiniteRange(0.0, 1.0));
+    auto* percent = app.add_option("--percent", options.percent,
+                                   "Percentage of the triangles to keep, computed by the library")
+                        ->check(FiniteRange(0.0, 100.0));
+    auto* target = app.add_option("--target", options.targetTriangles,
+                                  "Number of triangles to stop at")
+                       ->check(CLI::Range(0, INT_MAX));
+    ratio->excludes(percent)->excludes(target);
+    percent->excludes(target);
+
+    const std::map<std::string, int> borderTypes{{"free", 1}, {"keep", 2}, {"lock", 4}};
+    app.add_option("--border", options.border,
+                   "Open borders: free (like any vertex), keep (held near their line, default) "
+                   "or lock (never moved)")
+        ->check(CLI::IsMember({"free", "keep", "lock"}));
+    app.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
+    app.add_flag("--json", options.json, "Print the summary as JSON on standard output");
+    app.add_flag("--trace", options.trace, "Print the library's diagnostic trace lines");
+    app.add_option("-j,--jobs", options.jobs, "Files simplified at once (default: CPU cores)")
+        ->check(CLI::Range(1, 256));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        ParsedOptions parsed;
+        parsed.exitCode = app.exit(e);
+        return parsed;
+    } catch (const CLI::CallForVersion& e) {
+        ParsedOptions parsed;
+        parsed.exitCode = app.exit(e);
+        return parsed;
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+
+    if (percent->count() > 0)
+        options.targetKind = TargetKind::Percent;
+    else if (target->count() > 0)
+        options.targetKind = TargetKind::Triangles;
+    options.qslimType = borderTypes.at(options.border);
+
+    if (options.inputs.size() > 1 && options.outputDir.empty())
+        return UsageError("several input files need --output-dir DIR");
+    if (options.inputs.size() == 1 && options.output.empty() && options.outputDir.empty())
+        return UsageError("give the output file with -o FILE (or a folder with --output-dir DIR)");
+
+    ParsedOptions parsed;
+    parsed.run = true;
+    parsed.options = options;
+    return parsed;
+}

@@ -1,0 +1,186 @@
+#include "SimplifyJob.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "MeshCheck.h"
+#include "MeshFormat.h"
+#include "MeshReader.h"
+#include "MeshSimplifierAdapter/QSlimSimplifierAdapter.h"
+#include "MeshWriter.h"
+#include "Polykern/Polykern.h"
+#include "ProgressReporter.h"
+#include "StagedOutput.h"
+#include "SurfaceConversion.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+JobResult Failed(JobResult result, const std::string& file, const std::string& problem)
+{
+    result.ok = false;
+    result.error = file + ": " + problem;
+    return result;
+}
+
+// Checks the output before any work, so that a long run does not end in a refusal.
+std::string CheckOutput(const std::string& output)
+{
+    if (!FormatOfPath(output)) {
+        const std::string ext = ExtensionOf(output);
+        return (ext.empty() ? std::string("has no file extension")
+                            : "has an unsupported file type '" + ext + "'") +
+               " (supported: " + SupportedExtensions() + ")";
+    }
+    return StagedOutput::CheckWritable(output);
+}
+
+JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings)
+{
+    const auto checkStart = Clock::now();
+    MeshCheckResult check = CheckAndCleanMesh(mesh);
+    if (!check.error.empty())
+        return Failed(result, result.input, check.error);
+    result.droppedFaces = check.droppedFaces;
+    result.inputVertices = static_cast<long long>(mesh.positions.size());
+    result.inputFaces = static_cast<long long>(mesh.FaceCount());
+    result.inputTriangles = mesh.TriangleCount();
+    if (result.inputTriangles > INT_MAX)
+        return Failed(result, result.input, "has more triangles than the library can take");
+
+    int targetTriangles = 0;
+    int percentMode = 0;
+    switch (settings.targetKind) {
+    case TargetKind::Ratio:
+        targetTriangles = static_cast<int>(
+            std::floor(settings.ratio * static_cast<double>(result.inputTriangles)));
+        break;
+    case TargetKind::Percent:
+        percentMode = 1;
+        break;
+    case TargetKind::Triangles:
+        targetTriangles = settings.targetTriangles;
+        break;
+    }
+
+    if (settings.cancel && settings.cancel->load())
+        result.interrupted = true;
+    if (result.interrupted)
+        return Failed(result, result.input, "interrupted before simplifying; nothing written");
+
+    ProgressReporter reporter(settings.cancel, settings.bar);
+    std::unique_ptr<G3Surface> simplified;
+    auto simplifyStart = Clock::now();
+    try {
+        std::unique_ptr<G3Surface> source = MakeSurface(mesh);
+        mesh = PolygonMesh();  // the surface has it now; free the copy
+        // Checking and building the surface count as loading.
+        result.loadSeconds += SecondsSince(checkStart);
+        simplifyStart = Clock::now();
+        simplified.reset(QSlimSimplifierAdapter(source.get(), settings.qslimType, &result.status,
+                                                targetTriangles, settings.percent, percentMode,
+                                                CHECK_LEVEL_TOPOLOGY, &reporter));
+    } catch (const std::bad_alloc&) {
+        return Failed(result, result.input, "out of memory while simplifying");
+    } catch (const std::exception& e) {
+        return Failed(result, result.input, std::string("simplification failed: ") + e.what());
+    }
+    result.simplifySeconds = SecondsSince(simplifyStart);
+    result.prepareSeconds = reporter.PrepareSeconds();
+    result.contractSeconds = reporter.ContractSeconds();
+    result.buildSeconds = reporter.BuildSeconds();
+    result.target = reporter.Target();
+    result.interrupted = reporter.Cancelled();
+    if (reporter.StartTriangles() >= 0)
+        result.inputTriangles = reporter.StartTriangles();
+    if (!simplified) {
+        return Failed(result, result.input,
+                      result.status == 0
+                          ? "the simplifier could not process this mesh (status 0)"
+                          : "the simplifier could not build the result surface");
+    }
+
+    const auto writeStart = Clock::now();
+    PolygonMesh out = SurfaceToMesh(*simplified);
+    simplified.reset();
+    result.outputVertices = static_cast<long long>(out.positions.size());
+    result.outputTriangles = static_cast<long long>(out.FaceCount());
+    StagedOutput staged(result.output);
+    if (!staged.Error().empty())
+        return Failed(result, result.output, staged.Error());
+    std::string error = WriteMesh(out, staged.StagingPath());
+    if (error.empty())
+        staged.Commit(error);
+    if (!error.empty())
+        return Failed(result, result.output, error);
+    result.writeSeconds = SecondsSince(writeStart);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+JobSettings SettingsFrom(const Options& options)
+{
+    JobSettings settings;
+    settings.targetKind = options.targetKind;
+    settings.ratio = options.ratio;
+    settings.percent = options.percent;
+    settings.targetTriangles = options.targetTriangles;
+    settings.qslimType = options.qslimType;
+    return settings;
+}
+
+JobResult RunFileJob(const std::string& input, const std::string& output,
+                     const JobSettings& settings)
+{
+    JobResult result;
+    result.input = input;
+    result.output = output;
+    try {
+        std::string problem = CheckOutput(output);
+        if (!problem.empty())
+            return Failed(result, output, problem);
+        const auto loadStart = Clock::now();
+        ReadResult read = ReadMesh(input);
+        if (!read.error.empty())
+            return Failed(result, input, read.error);
+        if (!read.warning.empty())
+            result.warning = input + ": " + read.warning;
+        result.loadSeconds = SecondsSince(loadStart);
+        return SimplifyAndWrite(result, std::move(read.mesh), settings);
+    } catch (const std::bad_alloc&) {
+        return Failed(result, input, "out of memory");
+    } catch (const std::exception& e) {
+        return Failed(result, input, e.what());
+    }
+}
+
+JobResult RunMeshJob(const std::string& label, PolygonMesh mesh, double loadSeconds,
+                     const std::string& output, const JobSettings& settings)
+{
+    JobResult result;
+    result.input = label;
+    result.output = output;
+    result.loadSeconds = loadSeconds;
+    try {
+        std::string problem = CheckOutput(output);
+        if (!problem.empty())
+            return Failed(result, output, problem);
+        return SimplifyAndWrite(result, std::move(mesh), settings);
+    } catch (const std::bad_alloc&) {
+        return Failed(result, label, "out of memory");
+    } catch (const std::exception& e) {
+        return Failed(result, label, e.what());
+    }
+}

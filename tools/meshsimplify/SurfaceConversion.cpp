@@ -1,0 +1,78 @@
+#include "SurfaceConversion.h"
+
+#include <map>
+#include <new>
+#include <tuple>
+#include <vector>
+
+#include "Polykern/Polykern.h"
+
+std::unique_ptr<G3Surface> MakeSurface(const PolygonMesh& mesh)
+{
+    auto surface = std::make_unique<G3Surface>();
+    std::vector<G3Vertex*> vertices;
+    vertices.reserve(mesh.positions.size());
+    for (const auto& p : mesh.positions) {
+        G3Vertex* v = surface->AddVertex(p[0], p[1], p[2], 0);
+        if (!v)
+            throw std::bad_alloc();
+        vertices.push_back(v);
+    }
+    std::vector<G3Vertex*> corners;
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
+        corners.clear();
+        const int* begin = mesh.FaceBegin(f);
+        for (int k = 0; k < mesh.FaceSize(f); ++k)
+            corners.push_back(vertices[static_cast<std::size_t>(begin[k])]);
+        G3Facet* facet = surface->AddFacet(static_cast<int>(corners.size()), corners.data(), 0,
+                                           nullptr, nullptr);
+        if (!facet)
+            throw std::bad_alloc();
+        int material = mesh.faceMaterial[f];
+        if (material >= 0)
+            facet->SetExData(mesh.materials[static_cast<std::size_t>(material)]);
+    }
+    return surface;
+}
+
+PolygonMesh SurfaceToMesh(const G3Surface& surface)
+{
+    PolygonMesh mesh;
+    const GArrayCollection* vertexList = surface.GetVertexList();
+    const GArrayCollection* facetList = surface.GetFacetList();
+
+    // Position in the vertex collection -> dense index, filled as facets use the vertices.
+    std::vector<int> denseIndex(static_cast<std::size_t>(vertexList->GetCount()), -1);
+    using Key = std::tuple<int, std::uint32_t, std::string>;
+    std::map<Key, int> materialIndex;
+    std::vector<G3Vertex*> corners;
+    std::vector<int> indices;
+    for (int i = 0; i < facetList->GetCount(); ++i) {
+        const auto* facet = dynamic_cast<const G3Facet*>(facetList->get(i));
+        if (!facet)
+            continue;
+        corners.assign(static_cast<std::size_t>(facet->GetVertexCount()), nullptr);
+        facet->GetVertices(corners.data());
+        indices.clear();
+        for (G3Vertex* v : corners) {
+            int& dense = denseIndex[static_cast<std::size_t>(v->GetPosition())];
+            if (dense < 0) {
+                dense = static_cast<int>(mesh.positions.size());
+                const double* c = v->GetCoo();
+                mesh.positions.push_back({c[0], c[1], c[2]});
+            }
+            indices.push_back(dense);
+        }
+        int material = -1;
+        const G3ExData& data = facet->GetExData();
+        if (!data.IsDefault()) {
+            auto [it, added] = materialIndex.try_emplace(Key(data.materialId, data.rgba, data.name),
+                                                         static_cast<int>(mesh.materials.size()));
+            if (added)
+                mesh.materials.push_back(data);
+            material = it->second;
+        }
+        mesh.AddFace(indices.data(), static_cast<int>(indices.size()), material);
+    }
+    return mesh;
+}

@@ -1,0 +1,153 @@
+// meshsimplify: the command-line host of the simplifier library. Reads mesh files into host
+// surfaces, simplifies them through the library's one entry point and writes the results.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "BatchRunner.h"
+#include "DemoMesh.h"
+#include "Interrupt.h"
+#include "Options.h"
+#include "ProgressBar.h"
+#include "SimplifyJob.h"
+#include "Summary.h"
+#include "TraceOutput.h"
+
+namespace {
+
+constexpr int kFailureExitCode = 1;
+
+void PrintError(const std::string& message)
+{
+    std::fprintf(stderr, "meshsimplify: error: %s\n", message.c_str());
+}
+
+// Reports a single run (a file or the demo) and gives the exit code.
+int ReportSingle(const JobResult& result, const Options& options)
+{
+    if (!result.warning.empty() && !options.quiet)
+        std::fprintf(stderr, "meshsimplify: warning: %s\n", result.warning.c_str());
+    if (!result.ok)
+        PrintError(result.error);
+    if (options.json)
+        PrintJson(stdout, {result}, false, options.border);
+    else if (result.ok && !options.quiet)
+        PrintSummary(stdout, result, options.border);
+    if (result.ok && result.interrupted) {
+        char now[32];
+        char target[32];
+        FormatCount(now, sizeof now, result.outputTriangles);
+        FormatCount(target, sizeof target, result.target);
+        std::fprintf(stderr,
+                     "meshsimplify: interrupted at %s triangles (target %s); wrote the partial "
+                     "result to %s\n",
+                     now, target, result.output.c_str());
+    }
+    if (result.interrupted)
+        return kInterruptedExitCode;
+    return result.ok ? 0 : kFailureExitCode;
+}
+
+int RunSingle(const Options& options, JobSettings settings)
+{
+    std::unique_ptr<ProgressBar> bar;
+    if (!options.quiet && isatty(STDERR_FILENO))
+        bar = std::make_unique<ProgressBar>(stderr);
+    settings.bar = bar.get();
+    return ReportSingle(RunFileJob(options.inputs.front(), options.output, settings), options);
+}
+
+int RunDemo(const Options& options, JobSettings settings)
+{
+    std::string output = options.output;
+    const std::string name = "meshsimplify-demo-" + options.border + ".obj";
+    if (output.empty())
+        output = options.outputDir.empty()
+                     ? name
+                     : (std::filesystem::path(options.outputDir) / name).string();
+
+    const auto start = std::chrono::steady_clock::now();
+    PolygonMesh mesh = BuildDemoMesh();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!options.quiet) {
+        char triangles[32];
+        FormatCount(triangles, sizeof triangles, mesh.TriangleCount());
+        std::fprintf(stderr,
+                     "meshsimplify: no input file given; simplifying the built-in demo mesh "
+                     "(%s triangles, border %s)\n",
+                     triangles, options.border.c_str());
+    }
+
+    std::unique_ptr<ProgressBar> bar;
+    if (!options.quiet && isatty(STDERR_FILENO))
+        bar = std::make_unique<ProgressBar>(stderr);
+    settings.bar = bar.get();
+    JobResult result = RunMeshJob("(built-in demo mesh)", std::move(mesh), seconds, output, settings);
+    const int code = ReportSingle(result, options);
+    if (result.ok && !options.quiet && !options.json)
+        std::printf("The simplified demo mesh is in %s\n", output.c_str());
+    return code;
+}
+
+int RunBatchMode(const Options& options, const JobSettings& settings)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(options.outputDir, ec);
+    if (ec) {
+        PrintError(options.outputDir + ": cannot create the output folder: " + ec.message());
+        return kFailureExitCode;
+    }
+    auto onDone = [&options](const JobResult& result) {
+        if (!result.warning.empty() && !options.quiet)
+            std::fprintf(stderr, "meshsimplify: warning: %s\n", result.warning.c_str());
+        if (!result.ok)
+            PrintError(result.error);
+        else if (!options.quiet && !options.json)
+            std::printf("%s\n", BatchLine(result).c_str());
+        std::fflush(stdout);
+    };
+    const std::vector<JobResult> results =
+        RunBatch(options.inputs, options.outputDir, settings, options.jobs, onDone);
+
+    int failed = 0;
+    bool interrupted = false;
+    for (const JobResult& result : results) {
+        failed += result.ok ? 0 : 1;
+        interrupted = interrupted || result.interrupted;
+    }
+    if (options.json)
+        PrintJson(stdout, results, true, options.border);
+    else if (!options.quiet)
+        std::printf("%zu of %zu files simplified%s\n", results.size() - static_cast<std::size_t>(failed),
+                    results.size(), interrupted ? " (interrupted)" : "");
+    if (interrupted)
+        return kInterruptedExitCode;
+    return failed == 0 ? 0 : kFailureExitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const ParsedOptions parsed = ParseOptions(argc, argv);
+    if (!parsed.run)
+        return parsed.exitCode;
+    const Options& options = parsed.options;
+
+    InstallInterruptHandler();
+    ConfigureTrace(options.trace);
+    JobSettings settings = SettingsFrom(options);
+    settings.cancel = &InterruptRequested();
+
+    if (options.inputs.empty())
+        return RunDemo(options, settings);
+    if (!options.outputDir.empty())
+        return RunBatchMode(options, settings);
+    return RunSingle(options, settings);
+}
