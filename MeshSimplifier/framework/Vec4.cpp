@@ -5,49 +5,6 @@
 
 namespace MO {
 
-Vec4& Vec4Sub(Vec4& out, const Vec4& a, const Vec4& b)
-{
-    out.x = a.x - b.x;
-    out.y = a.y - b.y;
-    out.z = a.z - b.z;
-    out.w = 1.0;
-    return out;
-}
-
-Vec4& Vec4Add(Vec4& out, const Vec4& a, const Vec4& b)
-{
-    out.x = a.x + b.x;
-    out.y = a.y + b.y;
-    out.z = a.z + b.z;
-    out.w = 1.0;
-    return out;
-}
-
-void Cross3(const Vec4& a, const Vec4& b, Vec4& out)
-{
-    // Computed into locals first so that out may alias a or b.
-    const double x = a.y * b.z - a.z * b.y;
-    const double y = a.z * b.x - a.x * b.z;
-    const double z = a.x * b.y - a.y * b.x;
-    out.x = x;
-    out.y = y;
-    out.z = z;
-}
-
-double Length3(const Vec4& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-double Dot4(const Vec4& a, const Vec4& b)
-{
-    double sum = a.x * b.x;
-    sum += a.y * b.y;
-    sum += a.z * b.z;
-    sum += a.w * b.w;
-    return sum;
-}
-
 namespace {
 double Distance2(const Vec4& a, const Vec4& b)
 {

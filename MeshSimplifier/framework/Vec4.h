@@ -4,6 +4,8 @@
 // Every routine evaluates in the order written here; the project builds with -ffp-contract=off so
 // that no multiply-add is fused and results are the same bits on every platform.
 
+#include <cmath>
+
 namespace MO {
 
 struct Vec4 {
@@ -13,16 +15,54 @@ struct Vec4 {
     double w = 0.0;
 };
 
+// The small routines are inline: they sit on the hot path of every pair's target search.
+
 // out = a - b on x, y, z; out.w = 1 whatever the inputs' w. Returns out.
-Vec4& Vec4Sub(Vec4& out, const Vec4& a, const Vec4& b);
+inline Vec4& Vec4Sub(Vec4& out, const Vec4& a, const Vec4& b)
+{
+    out.x = a.x - b.x;
+    out.y = a.y - b.y;
+    out.z = a.z - b.z;
+    out.w = 1.0;
+    return out;
+}
+
 // out = a + b on x, y, z; out.w = 1 whatever the inputs' w. Returns out.
-Vec4& Vec4Add(Vec4& out, const Vec4& a, const Vec4& b);
-// x, y, z of out = a x b; out.w is left untouched.
-void Cross3(const Vec4& a, const Vec4& b, Vec4& out);
+inline Vec4& Vec4Add(Vec4& out, const Vec4& a, const Vec4& b)
+{
+    out.x = a.x + b.x;
+    out.y = a.y + b.y;
+    out.z = a.z + b.z;
+    out.w = 1.0;
+    return out;
+}
+
+// x, y, z of out = a x b; out.w is left untouched. out may alias a or b.
+inline void Cross3(const Vec4& a, const Vec4& b, Vec4& out)
+{
+    const double x = a.y * b.z - a.z * b.y;
+    const double y = a.z * b.x - a.x * b.z;
+    const double z = a.x * b.y - a.y * b.x;
+    out.x = x;
+    out.y = y;
+    out.z = z;
+}
+
 // sqrt(x*x + y*y + z*z), w ignored.
-double Length3(const Vec4& v);
+inline double Length3(const Vec4& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
 // a.x*b.x + a.y*b.y + a.z*b.z + a.w*b.w, accumulated from x.
-double Dot4(const Vec4& a, const Vec4& b);
+inline double Dot4(const Vec4& a, const Vec4& b)
+{
+    double sum = a.x * b.x;
+    sum += a.y * b.y;
+    sum += a.z * b.z;
+    sum += a.w * b.w;
+    return sum;
+}
 
 // True when a triangle with corners p0, p1, p2 and the given doubled area (the length of its
 // unnormalised normal) counts as flat: the area is at most 1e-6 times the squared length of its
