@@ -46,6 +46,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
     "$root/scripts/fuzz.sh" 60
+    "$root/scripts/windows.sh"
     ;;
   *)
     echo "usage: $0 demo|test" >&2

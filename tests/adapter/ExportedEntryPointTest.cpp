@@ -28,8 +28,8 @@ TEST(ExportedEntryPointTest, LoadsAndSimplifiesThroughTheUnmangledName)
     EXPECT_EQ(status, 1);
     EXPECT_LE(result->GetFacetCount(), before / 4);
     EXPECT_GT(result->GetFacetCount(), 0);
-    result.reset();
-    EXPECT_EQ(dlclose(library), 0);
+    // The library stays loaded: its object pools live as long as the process, and unloading it
+    // would only make them unreachable.
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The 64-bit Windows build, checked and tested on Linux: cross-compiles with mingw-w64 into
+# build-win, checks the DLLs' import and export tables, runs the test suite and the LoadLibrary
+# cross-check program under wine, and compares the cross-check's results with those of the Linux
+# build byte for byte.
+#
+#   scripts/windows.sh [LINUX_BUILD_DIR]
+#
+# The Linux side of the comparison uses LINUX_BUILD_DIR when given, else build/ when
+# scripts/run.sh has configured it, else makes build-xlinux.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+win="$root/build-win"
+started=$SECONDS
+
+step() {
+  echo "== [$((SECONDS - started)) s] $*"
+}
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+step "packages"
+install_missing cmake ninja-build g++ googletest libgtest-dev \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+
+# A wine prefix of the build's own (the toolchain file runs tests with the same one). The first
+# start creates it, which takes a while, so it happens once, here. A persistent wine server with
+# its services started outside any pipe: wine's services otherwise inherit the output pipe of the
+# first test and keep ninja or ctest waiting for it to close.
+export WINEPREFIX="$win/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$win"
+step "wine prefix $WINEPREFIX"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wine wineboot --init </dev/null >/dev/null 2>&1
+  wineserver -w
+fi
+# Fails harmlessly when a server for this prefix is already running.
+wineserver -p </dev/null >/dev/null 2>&1 || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+# The command-line tool needs assimp, which has no Windows build here; it is not part of the DLL.
+step "configure and build $win"
+cmake -S "$root" -B "$win" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DMS_WERROR=ON -DMS_BUILD_TOOLS=OFF
+cmake --build "$win" -j"$jobs"
+
+step "export and import tables"
+objdump=x86_64-w64-mingw32-objdump
+check="$root/tests/windows/check-windows-dll.sh"
+bash "$check" "$objdump" "$win/bin/MeshSimplifier.dll" --exports QSlimSimplifierAdapter
+for dll in Polykern ovHeap OvDebugApi; do
+  bash "$check" "$objdump" "$win/bin/$dll.dll"
+done
+"$objdump" -p "$win/bin/MeshSimplifier.dll" | grep 'DLL Name'
+
+step "tests under wine"
+ctest --test-dir "$win" -j"$jobs" --output-on-failure
+
+step "cross-check: Linux build"
+if (($#)); then
+  linux="$(cd "$1" 2>/dev/null && pwd || echo "$1")"
+elif [ -f "$root/build/CMakeCache.txt" ]; then
+  linux="$root/build"
+else
+  linux="$root/build-xlinux"
+fi
+if [ ! -f "$linux/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$linux" -G Ninja -DMS_WERROR=ON -DMS_BUILD_TOOLS=OFF
+fi
+cmake --build "$linux" -j"$jobs" --target crosscheck MeshSimplifier
+
+out="$win/crosscheck"
+mkdir -p "$out"
+step "cross-check: run on Linux"
+"$linux/bin/crosscheck" "$out/crosscheck-linux.bin" "$linux/lib/libMeshSimplifier.so"
+step "cross-check: run on Windows (wine)"
+# Relative output path: wine maps the working directory, not every Linux path.
+(cd "$win/bin" && wine crosscheck.exe ../crosscheck/crosscheck-windows.bin MeshSimplifier.dll)
+
+step "cross-check: compare"
+if ! cmp "$out/crosscheck-linux.bin" "$out/crosscheck-windows.bin"; then
+  echo "Linux and Windows results differ" >&2
+  exit 1
+fi
+echo "Linux and Windows results are identical ($(stat -c %s "$out/crosscheck-linux.bin") bytes)"
+step "done"
