@@ -2,7 +2,8 @@
 # One entry point for a fresh Debian machine: installs what is missing, configures, builds, runs.
 #
 #   scripts/run.sh demo   build and run the main job
-#   scripts/run.sh test   build everything (normal and sanitizer builds) and run the whole suite
+#   scripts/run.sh test   build everything and run the whole suite: normal build, sanitizer build
+#                         with expensive checks, a bounded fuzzing run, the Windows build under wine
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -42,7 +43,7 @@ case "${1:-}" in
     install_missing "${packages[@]}"
     configure_and_build "$root/build"
     ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
-    configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DMS_EXPENSIVE_CHECKS=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
     "$root/scripts/fuzz.sh" 60

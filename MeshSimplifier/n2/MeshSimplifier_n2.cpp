@@ -90,6 +90,10 @@ std::int32_t MeshSimplifier_n2::PrepareRun(List* edges, double threshold, Priori
 namespace {
 
 #ifdef MS_EXPENSIVE_CHECKS
+// The check walks every pair, so after every step it would make large runs quadratic: it runs on
+// meshes up to this many triangles (every test mesh but the command-line demo).
+constexpr std::int32_t kExpensiveCheckLimit = 20000;
+
 void AbortIfBroken(const std::vector<std::string>& problems, const char* where)
 {
     if (problems.empty())
@@ -106,12 +110,15 @@ void AbortIfBroken(const std::vector<std::string>& problems, const char* where)
 void MeshSimplifier_n2::RunContractionLoop(PriorityQueue* queue, std::int32_t target)
 {
 #ifdef MS_EXPENSIVE_CHECKS
-    AbortIfBroken(CheckInvariants(queue), "after set-up");
+    const bool checked = initialTriCount <= kExpensiveCheckLimit;
+    if (checked)
+        AbortIfBroken(CheckInvariants(queue), "after set-up");
 #endif
     while (queue->root && mesh->tris.count > target && (!commands || commands->OnStep())) {
         ProcessPair(VertPair_n2::FromQueueNode(queue->ExtractMax()), queue);
 #ifdef MS_EXPENSIVE_CHECKS
-        AbortIfBroken(CheckInvariants(queue), "after a contraction step");
+        if (checked)
+            AbortIfBroken(CheckInvariants(queue), "after a contraction step");
 #endif
     }
 }
