@@ -2,38 +2,14 @@
 
 #include <list>
 
-#include "framework/TriAbstract.h"
-#include "framework/VertexAbstract.h"
+#include "TestFamily.h"
 
 namespace {
 
-// Minimal concrete elements: the framework's shared parts under test, nothing of a family.
-struct TestVertex : MO::VertexAbstract {
-    MO::Vec4* GetPosition() override { return &position; }
-    std::list<MO::TriAbstract*>* GetTris() override { return &tris; }
-    void SetPosition(const MO::Vec4& p) override { position = p; }
-    MO::Vec4 position{0, 0, 0, 1};
-    std::list<MO::TriAbstract*> tris;
-};
-
-struct TestTri : MO::TriAbstract {
-    MO::Vec4* ComputeNormal() override
-    {
-        return MO::ComputeTriangleNormal(*corners[0]->GetPosition(), *corners[1]->GetPosition(),
-                                         *corners[2]->GetPosition(), normal);
-    }
-    MO::Vec4* GetNormal() override { return &normal; }
-    void SetNormal(const MO::Vec4& n) override { normal = n; }
-    MO::VertexAbstract** GetVertices() override { return corners; }
-    MO::VertexAbstract* GetVertex0() override { return corners[0]; }
-    MO::VertexAbstract* GetVertex1() override { return corners[1]; }
-    MO::VertexAbstract* GetVertex2() override { return corners[2]; }
-    void SetVertex0(MO::VertexAbstract* v) override { corners[0] = v; }
-    void SetVertex1(MO::VertexAbstract* v) override { corners[1] = v; }
-    void SetVertex2(MO::VertexAbstract* v) override { corners[2] = v; }
-    MO::VertexAbstract* corners[3] = {};
-    MO::Vec4 normal{0, 0, 0, 1};
-};
+// The test family's minimal elements: the framework's shared parts under test, nothing of a
+// real family.
+using mstest::TestTri;
+using mstest::TestVertex;
 
 struct NormalCase {
     const char* name;
