@@ -138,7 +138,9 @@ public:
     void SaveState(ContractionRecord& record, VertPairWithAllTests* pair);
     void RestoreState(ContractionRecord& record, VertPairWithAllTests* pair);
     // Hands vertex1's triangles to vertex0 and runs the duplicate-triangle, normal-flip,
-    // zero-area and shared-side tests; false at the first failure (the caller restores).
+    // zero-area and shared-side tests, then refuses two open border sides made into one and a
+    // survivor whose triangles would not form one fan; false at the first failure (the caller
+    // restores).
     bool MergeTopology(VertexWithAllTests* vertex0, VertexWithAllTests* vertex1,
                        ContractionRecord& record);
     // Moves vertex1's pairs to vertex0, deleting those that duplicate a pair of vertex0.

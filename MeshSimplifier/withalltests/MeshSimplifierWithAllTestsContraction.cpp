@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,6 +42,38 @@ using Side = std::pair<VertexAbstract*, VertexAbstract*>;
 Side OrderedSide(VertexAbstract* a, VertexAbstract* b)
 {
     return AddressLess(b, a) ? Side(b, a) : Side(a, b);
+}
+
+// True when the triangles around v form one fan: any two are joined by a chain of triangles in
+// which neighbours share a side through v. Two triangles around v share such a side exactly when
+// they share a corner other than v.
+bool FormsOneFan(const VertexWithAllTests* v)
+{
+    const std::vector<TriAbstract*> tris(v->tris.begin(), v->tris.end());
+    std::vector<bool> reached(tris.size(), false);
+    std::vector<std::size_t> pending;
+    if (!tris.empty()) {
+        reached[0] = true;
+        pending.push_back(0);
+    }
+    while (!pending.empty()) {
+        VertexAbstract** c = tris[pending.back()]->GetVertices();
+        pending.pop_back();
+        for (std::size_t j = 0; j < tris.size(); ++j) {
+            if (reached[j])
+                continue;
+            VertexAbstract** d = tris[j]->GetVertices();
+            bool sharesSide = false;
+            for (int k = 0; k < 3; ++k)
+                for (int m = 0; m < 3; ++m)
+                    sharesSide = sharesSide || (c[k] == d[m] && c[k] != v);
+            if (sharesSide) {
+                reached[j] = true;
+                pending.push_back(j);
+            }
+        }
+    }
+    return std::all_of(reached.begin(), reached.end(), [](bool r) { return r; });
 }
 
 }  // namespace
@@ -182,21 +215,31 @@ bool MeshSimplifierWithAllTests::MergeTopology(VertexWithAllTests* vertex0,
                 sides.push_back(side);
         }
     }
+    bool bordersGlued = false;
     for (const Side& side : sides) {
         int users = 0;
+        int openUsers = 0;  // users with no neighbour across this side
         for (TriAbstract* t : vertex0->tris) {
             VertexAbstract** c = t->GetVertices();
             for (int k = 0; k < 3; ++k) {
                 if (OrderedSide(c[k], c[(k + 1) % 3]) == side) {
                     ++users;
+                    openUsers += t->adjacent[k] ? 0 : 1;
                     break;
                 }
             }
         }
         if (users > 2)
             return false;
+        bordersGlued = bordersGlued || (users == 2 && openUsers == 2);
     }
-    return true;
+    // Two open border sides made into one: the surface would close up there while neither
+    // triangle has a neighbour across the side, so the dual graph would no longer match it.
+    if (bordersGlued)
+        return false;
+    // Two fans meeting only at the survivor (a bow-tie, e.g. after joining two border vertices
+    // across a strip) make it non-manifold, which the side counts cannot see.
+    return FormsOneFan(vertex0);
 }
 
 void MeshSimplifierWithAllTests::MergePairLists(VertexWithAllTests* vertex0,

@@ -151,6 +151,60 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreedCase{"FineTorus", mstest::MakeTorus(24, 12)}),
     [](const ::testing::TestParamInfo<AgreedCase>& param) { return param.param.name; });
 
+// On manifold inputs with a border, both families refuse the contractions that would make the
+// result non-manifold or leave its dual graph wrong.
+
+// Both families refuse a contraction after which the survivor's triangles would not form one
+// fan. On a strip one quad wide, contracting a side across the strip would leave two groups of
+// triangles meeting only at the survivor (a bow-tie): neither family makes it, both drop the pair
+// and carry on, and with no other rule in play on this strip they end with the same mesh.
+TEST_F(CrossFamily, BothRefuseToPinchAStripIntoABowTie)
+{
+    const IndexedMesh strip = mstest::MakeGrid(8, 1);
+    int n2Pinched = 0;
+    int watPinched = 0;
+    FamilyRun n2 = MakeRun<N2>(strip);
+    n2.simplifier->AssignCommands(new PinchWatch(*n2.mesh, n2Pinched));
+    FamilyRun wat = MakeRun<WithAllTests>(strip);
+    wat.simplifier->AssignCommands(new PinchWatch(*wat.mesh, watPinched));
+    EXPECT_EQ(n2.Simplify(0, 1), 1);
+    EXPECT_EQ(wat.Simplify(0, 1), 1);
+    EXPECT_EQ(n2Pinched, 0);
+    EXPECT_EQ(watPinched, 0);
+    for (FamilyRun* run : {&n2, &wat}) {
+        EXPECT_TRUE(PinchedVertices(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckMeshInvariants(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckBordersLinked(*run->mesh).empty());
+        EXPECT_LT(run->mesh->GetTriList()->count, static_cast<int>(strip.triangles.size()));
+    }
+    EXPECT_TRUE(TakeSnapshot(*n2.mesh) == TakeSnapshot(*wat.mesh));
+}
+
+// Both families refuse a contraction that would join two open border sides into one side. Around
+// a triangular hole, contracting one of the hole's sides would fold the other two onto each other
+// and close the hole with two triangles that share a side but have no neighbour across it. Both
+// keep the hole open and every border linked at every step, and end with the same mesh.
+TEST_F(CrossFamily, BothRefuseToGlueTwoBorderSidesTogether)
+{
+    IndexedMesh holed = mstest::MakeSphere(8, 12);
+    holed.triangles.erase(holed.triangles.begin() + 20);
+    mstest::StepCheckLog n2Log;
+    mstest::StepCheckLog watLog;
+    FamilyRun n2(std::make_unique<N2>(), holed, n2Log, true);
+    FamilyRun wat(std::make_unique<WithAllTests>(), holed, watLog, true);
+    EXPECT_EQ(n2.Simplify(0, 1), 1);
+    EXPECT_EQ(wat.Simplify(0, 1), 1);
+    EXPECT_EQ(n2Log.firstFailedStep, 0) << mstest::Describe(n2Log.firstProblems);
+    EXPECT_EQ(watLog.firstFailedStep, 0) << mstest::Describe(watLog.firstProblems);
+    for (FamilyRun* run : {&n2, &wat}) {
+        EXPECT_TRUE(PinchedVertices(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckMeshInvariants(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckBordersLinked(*run->mesh).empty());
+        EXPECT_EQ(mstest::EulerCharacteristic(*run->mesh), 1) << "the hole stays open";
+    }
+    EXPECT_TRUE(TakeSnapshot(*n2.mesh) == TakeSnapshot(*wat.mesh));
+}
+
 // --- Where the rules differ --------------------------------------------------------------------
 
 // Rule: n2 gives locked vertices (those at input defects) the two 5e9-weighted constraint planes
@@ -173,55 +227,6 @@ TEST_F(CrossFamily, LockedVerticesWeighOnlyInN2AndReorderTiedPairs)
     const IndexedMesh defect = mstest::MakeGridWithDuplicateTriangle(4, 4);
     EXPECT_TRUE(AfterIterations<N2>(defect, 1, 0) == AfterIterations<WithAllTests>(defect, 1, 0));
     EXPECT_FALSE(AfterIterations<N2>(defect, 1, 1) == AfterIterations<WithAllTests>(defect, 1, 1));
-}
-
-// Rule: n2 refuses a contraction after which the survivor's triangles would not form one fan;
-// WithAllTests has no such test. On a strip one quad wide, contracting a side across the strip
-// leaves two groups of triangles that meet only at the survivor (a bow-tie): WithAllTests makes
-// it, n2 drops the pair. Both agree up to that step.
-TEST_F(CrossFamily, OnlyN2RefusesToPinchAStripIntoABowTie)
-{
-    const IndexedMesh strip = mstest::MakeGrid(8, 1);
-    int n2Pinched = 0;
-    int watPinched = 0;
-    FamilyRun n2 = MakeRun<N2>(strip);
-    n2.simplifier->AssignCommands(new PinchWatch(*n2.mesh, n2Pinched));
-    FamilyRun wat = MakeRun<WithAllTests>(strip);
-    wat.simplifier->AssignCommands(new PinchWatch(*wat.mesh, watPinched));
-    EXPECT_EQ(n2.Simplify(0, 1), 1);
-    EXPECT_EQ(wat.Simplify(0, 1), 1);
-    EXPECT_EQ(n2Pinched, 0);
-    EXPECT_TRUE(PinchedVertices(*n2.mesh).empty());
-    ASSERT_GT(watPinched, 1) << "WithAllTests pinches the strip";
-    // The pinch appeared in the iteration before call watPinched; until then the runs agree.
-    const int before = watPinched - 2;
-    EXPECT_TRUE(AfterIterations<N2>(strip, 1, before) ==
-                AfterIterations<WithAllTests>(strip, 1, before));
-    EXPECT_FALSE(AfterIterations<N2>(strip, 1, before + 1) ==
-                 AfterIterations<WithAllTests>(strip, 1, before + 1));
-}
-
-// Rule: n2 refuses a contraction that would join two open border sides into one side; WithAllTests
-// has no such test. Around a triangular hole, contracting one of the hole's sides folds the other
-// two onto each other: WithAllTests closes the hole, and the two triangles that now share that
-// side still have no neighbour across it, so their dual-graph links no longer match the mesh.
-TEST_F(CrossFamily, OnlyN2RefusesToGlueTwoBorderSidesTogether)
-{
-    IndexedMesh holed = mstest::MakeSphere(8, 12);
-    holed.triangles.erase(holed.triangles.begin() + 20);
-    mstest::StepCheckLog n2Log;
-    mstest::StepCheckLog watLog;
-    FamilyRun n2(std::make_unique<N2>(), holed, n2Log, true);
-    FamilyRun wat(std::make_unique<WithAllTests>(), holed, watLog, true);
-    EXPECT_EQ(n2.Simplify(0, 1), 1);
-    EXPECT_EQ(wat.Simplify(0, 1), 1);
-    EXPECT_EQ(n2Log.firstFailedStep, 0) << mstest::Describe(n2Log.firstProblems);
-    ASSERT_GT(watLog.firstFailedStep, 1) << "WithAllTests glues the hole shut";
-    EXPECT_NE(mstest::Describe(watLog.firstProblems).find("has no neighbour"), std::string::npos)
-        << mstest::Describe(watLog.firstProblems);
-    const int before = watLog.firstFailedStep - 2;
-    EXPECT_TRUE(AfterIterations<N2>(holed, 1, before) ==
-                AfterIterations<WithAllTests>(holed, 1, before));
 }
 
 // Rule: a flat triangle on a border is deleted by WithAllTests always; n2 keeps it when deleting it

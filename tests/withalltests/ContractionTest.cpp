@@ -56,6 +56,7 @@ mstest::IndexedMesh Square() { return mstest::MakeGrid(1, 1); }
 mstest::IndexedMesh Grid3() { return mstest::MakeGrid(3, 3); }
 mstest::IndexedMesh Wavy3() { return mstest::MakeWavyGrid(3, 3); }
 mstest::IndexedMesh Fin() { return mstest::MakeNonManifoldFin(); }
+mstest::IndexedMesh Strip2() { return mstest::MakeGrid(2, 1); }
 
 class RefusalTest : public ContractionTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -96,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Mode 4 never contracts a pair with a border vertex.
         RefusalCase{"BorderVertexMode4", Wavy3, 4, 1, 5, false},
         // Locked vertices of a non-manifold edge.
-        RefusalCase{"LockedVertex", Fin, 1, 5, 10, false}),
+        RefusalCase{"LockedVertex", Fin, 1, 5, 10, false},
+        //  3 ---- 4 ---- 5
+        //  |    / |    / |    The side 1-4 joins the strip's two borders: contracting it would
+        //  |  /   |  /   |    leave (0, 4, 3) and (1, 2, 5) meeting only at the survivor.
+        //  0 ---- 1 ---- 2
+        RefusalCase{"PinchAcrossStrip", Strip2, 1, 1, 4, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // 3x3 grid, vertices 5 = (1/3, 1/3) and 10 = (2/3, 2/3) interior; the diagonal 5-10 carries
@@ -248,6 +254,79 @@ TEST_F(ContractionTest, RedundantPairTakesAnIsolatedFarVertexWithIt)
     EXPECT_EQ(b.mesh->GetVertexList()->count, 3);
     EXPECT_EQ(b.simplifier.vertPairs.count, 3);
 }
+
+// --- A manifold input stays manifold ---------------------------------------------------------
+
+TEST_F(ContractionTest, TwoOpenBorderSidesAreNotGluedIntoOne)
+{
+    //            O2
+    //           /  \           A ring around the triangular hole (I0, I1, I2). Contracting the
+    //          / I2 \          hole's side I0-I1 to its midpoint collapses (O0, I1, I0) and
+    //         / /  \ \         would make the hole's other two sides one side, closing the hole
+    //        / I0--I1 \        while neither triangle along it has a neighbour there. Nothing
+    //      O0 -------- O1      turns over.
+    auto at = [](double x, double y) { return MO::Vec4{x, y, 0.0, 1.0}; };
+    mstest::IndexedMesh ring;
+    ring.positions = {at(0, 0), at(6, 0), at(3, 5), at(2, 1), at(4, 1), at(3.5, 3)};
+    enum { O0, O1, O2, I0, I1, I2 };
+    ring.triangles = {{O0, O1, I1}, {O0, I1, I0}, {O1, O2, I2},
+                      {O1, I2, I1}, {O2, O0, I0}, {O2, I0, I2}};
+    Built b(ring);
+    ASSERT_EQ(mstest::EulerCharacteristic(*b.mesh), 0);
+    Prepare(b, 1);
+    MO::VertPairWithAllTests* side = Pair(b, I0, I1);
+    ASSERT_NE(side, nullptr);
+    side->target.position = at(3, 1);
+    const wattest::Snapshot before = wattest::Take(b.Mesh());
+    EXPECT_FALSE(Contract(b, side));
+    EXPECT_TRUE(wattest::Take(b.Mesh()) == before);
+    EXPECT_EQ(mstest::Describe(b.simplifier.CheckBookkeeping(&queue, side)), "");
+}
+
+// Whole runs on manifold inputs that used to end glued shut (a sphere with one triangle missing:
+// its hole) or pinched (a strip one quad wide): every step keeps the borders linked and every
+// vertex a single fan, and the surface keeps its topology.
+struct ManifoldRunCase {
+    const char* name;
+    mstest::IndexedMesh (*make)();
+    unsigned mode;
+};
+
+mstest::IndexedMesh HoledSphere()
+{
+    mstest::IndexedMesh sphere = mstest::MakeSphere(8, 12);
+    sphere.triangles.erase(sphere.triangles.begin() + 20);
+    return sphere;
+}
+mstest::IndexedMesh Strip8() { return mstest::MakeGrid(8, 1); }
+
+class ManifoldRunTest : public ContractionTest,
+                        public ::testing::WithParamInterface<ManifoldRunCase> {};
+
+TEST_P(ManifoldRunTest, NeverGluesBordersNorPinchesAVertex)
+{
+    const ManifoldRunCase& c = GetParam();
+    const mstest::IndexedMesh input = c.make();
+    Built b(input);
+    const int euler = mstest::EulerCharacteristic(*b.mesh);
+    ASSERT_EQ(mstest::Describe(wattest::ManifoldProblems(*b.mesh)), "");
+    int steps = 0;
+    EXPECT_EQ(wattest::RunChecked(b, 0, c.mode, &steps, true), 1);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(mstest::Describe(mstest::CheckMeshInvariants(*b.mesh)), "");
+    EXPECT_EQ(mstest::Describe(mstest::CheckBordersLinked(*b.mesh)), "");
+    EXPECT_TRUE(wattest::PinchedVertices(*b.mesh).empty());
+    const int tris = b.mesh->GetTriList()->count;
+    EXPECT_GT(tris, 0);
+    EXPECT_LT(tris, static_cast<int>(input.triangles.size()));
+    EXPECT_EQ(mstest::EulerCharacteristic(*b.mesh), euler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAllTests, ManifoldRunTest,
+    ::testing::Values(ManifoldRunCase{"HoledSphereMode1", HoledSphere, 1},
+                      ManifoldRunCase{"StripMode1", Strip8, 1}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The loop after a refusal: the pair is dropped, and vertices left without triangles go.
 TEST_F(ContractionTest, RefusedStepDropsOnlyThePair)

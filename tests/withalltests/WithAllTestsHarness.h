@@ -58,9 +58,19 @@ void MakeCheapest(MO::PriorityQueue& queue, MO::VertPairWithAllTests* pair);
 // Every problem of the mesh and of the family's bookkeeping, labelled.
 std::vector<std::string> AllProblems(Built& built, const MO::PriorityQueue* queue);
 
+// Indices of the vertices whose triangles do not form one fan (two groups of triangles meeting
+// only at the vertex, like a bow-tie).
+std::vector<int> PinchedVertices(MO::MeshAbstract& mesh);
+
+// What a simplification must keep of a manifold input: every side shared by two triangles linked
+// in the dual graph, and no pinched vertex. Empty when both hold.
+std::vector<std::string> ManifoldProblems(MO::MeshAbstract& mesh);
+
 // Runs like Simplify through the public phases, checking mesh invariants and bookkeeping after
-// every step; records a test failure and stops at the first broken step. Returns the result.
-int RunChecked(Built& built, int target, unsigned mode, int* steps = nullptr);
+// every step (and ManifoldProblems too when manifoldInput); records a test failure and stops at
+// the first broken step. Returns the result.
+int RunChecked(Built& built, int target, unsigned mode, int* steps = nullptr,
+               bool manifoldInput = false);
 
 // Runs every test in a fresh temporary working directory, removed afterwards.
 class InTempDir : public ::testing::Test {
