@@ -12,7 +12,6 @@
 #include "FamilyRun.h"
 #include "MeshInvariants.h"
 #include "MeshSnapshot.h"
-#include "PinchedVertices.h"
 #include "TempWorkingDirectory.h"
 
 namespace conformance {
@@ -43,7 +42,7 @@ public:
     bool OnStep() override
     {
         ++calls_;
-        if (first_ == 0 && !PinchedVertices(mesh_).empty())
+        if (first_ == 0 && !mstest::PinchedVertices(mesh_).empty())
             first_ = calls_;
         return true;
     }
@@ -172,7 +171,7 @@ TEST_F(CrossFamily, BothRefuseToPinchAStripIntoABowTie)
     EXPECT_EQ(n2Pinched, 0);
     EXPECT_EQ(watPinched, 0);
     for (FamilyRun* run : {&n2, &wat}) {
-        EXPECT_TRUE(PinchedVertices(*run->mesh).empty());
+        EXPECT_TRUE(mstest::PinchedVertices(*run->mesh).empty());
         EXPECT_TRUE(mstest::CheckMeshInvariants(*run->mesh).empty());
         EXPECT_TRUE(mstest::CheckBordersLinked(*run->mesh).empty());
         EXPECT_LT(run->mesh->GetTriList()->count, static_cast<int>(strip.triangles.size()));
@@ -197,7 +196,7 @@ TEST_F(CrossFamily, BothRefuseToGlueTwoBorderSidesTogether)
     EXPECT_EQ(n2Log.firstFailedStep, 0) << mstest::Describe(n2Log.firstProblems);
     EXPECT_EQ(watLog.firstFailedStep, 0) << mstest::Describe(watLog.firstProblems);
     for (FamilyRun* run : {&n2, &wat}) {
-        EXPECT_TRUE(PinchedVertices(*run->mesh).empty());
+        EXPECT_TRUE(mstest::PinchedVertices(*run->mesh).empty());
         EXPECT_TRUE(mstest::CheckMeshInvariants(*run->mesh).empty());
         EXPECT_TRUE(mstest::CheckBordersLinked(*run->mesh).empty());
         EXPECT_EQ(mstest::EulerCharacteristic(*run->mesh), 1) << "the hole stays open";
@@ -256,7 +255,7 @@ TEST_F(CrossFamily, OnlyN2KeepsFlatBorderSliversThatHoldAFanTogether)
     }
     FamilyRun watRun(std::make_unique<WithAllTests>(), grid, new StopAtCall(203));
     watRun.Simplify(0, 2);
-    EXPECT_TRUE(PinchedVertices(*watRun.mesh).empty());
+    EXPECT_TRUE(mstest::PinchedVertices(*watRun.mesh).empty());
     EXPECT_TRUE(mstest::CheckMeshInvariants(*watRun.mesh).empty());
     EXPECT_TRUE(mstest::CheckBordersLinked(*watRun.mesh).empty());
 }

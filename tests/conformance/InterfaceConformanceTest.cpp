@@ -15,7 +15,6 @@
 #include "FamilyRun.h"
 #include "MeshInvariants.h"
 #include "MeshSnapshot.h"
-#include "PinchedVertices.h"
 #include "TempWorkingDirectory.h"
 #include "framework/TriAbstract.h"
 #include "framework/VertexAbstract.h"
@@ -179,7 +178,7 @@ TYPED_TEST(FamilyConformance, OpenGridKeepsItsInvariantsAtEveryStepInEveryMode)
         EXPECT_EQ(run.Simplify(target, mode), 1);
         EXPECT_LT(run.mesh->GetTriList()->count, static_cast<int>(grid.triangles.size()));
         ExpectSoundRun(run, log, target, true);
-        EXPECT_TRUE(PinchedVertices(*run.mesh).empty());
+        EXPECT_TRUE(mstest::PinchedVertices(*run.mesh).empty());
     }
 }
 

@@ -128,37 +128,7 @@ std::vector<std::string> MeshProblems(MO::MeshAbstract& mesh, bool manifoldInput
 
 int CountPinchedVertices(MO::MeshAbstract& mesh)
 {
-    int pinched = 0;
-    for (MO::List::Node* n = mesh.GetVertexList()->first; n; n = n->next) {
-        auto* v = static_cast<MO::VertexAbstract*>(n);
-        const std::vector<MO::TriAbstract*> tris(v->GetTris()->begin(), v->GetTris()->end());
-        if (tris.empty())
-            continue;
-        std::vector<bool> reached(tris.size(), false);
-        std::vector<std::size_t> open{0};
-        reached[0] = true;
-        while (!open.empty()) {
-            MO::TriAbstract* from = tris[open.back()];
-            open.pop_back();
-            for (std::size_t j = 0; j < tris.size(); ++j) {
-                if (reached[j])
-                    continue;
-                for (int a = 0; a < 3 && !reached[j]; ++a) {
-                    MO::VertexAbstract* corner = from->GetVertices()[a];
-                    if (corner == v)
-                        continue;
-                    for (int b = 0; b < 3; ++b)
-                        if (tris[j]->GetVertices()[b] == corner)
-                            reached[j] = true;
-                }
-                if (reached[j])
-                    open.push_back(j);
-            }
-        }
-        if (std::find(reached.begin(), reached.end(), false) != reached.end())
-            ++pinched;
-    }
-    return pinched;
+    return static_cast<int>(mstest::PinchedVertices(mesh).size());
 }
 
 double FractionAlong(const MO::Vec4& a, const MO::Vec4& b, const MO::Vec4& p)

@@ -24,6 +24,11 @@ std::vector<std::string> CheckClosedManifold(MO::MeshAbstract& mesh);
 // Neighbour links are null exactly on sides that no other triangle carries.
 std::vector<std::string> CheckBordersLinked(MO::MeshAbstract& mesh);
 
+// Indices of the vertices whose triangles do not form one fan: two groups of triangles that meet
+// only at the vertex (a bow-tie). Two triangles of a vertex are in one fan when a chain of its
+// triangles joins them in which neighbours share a side through the vertex.
+std::vector<int> PinchedVertices(MO::MeshAbstract& mesh);
+
 // V - E + F over the vertices that have triangles.
 int EulerCharacteristic(MO::MeshAbstract& mesh);
 

@@ -315,7 +315,7 @@ TEST_P(ManifoldRunTest, NeverGluesBordersNorPinchesAVertex)
     EXPECT_GT(steps, 0);
     EXPECT_EQ(mstest::Describe(mstest::CheckMeshInvariants(*b.mesh)), "");
     EXPECT_EQ(mstest::Describe(mstest::CheckBordersLinked(*b.mesh)), "");
-    EXPECT_TRUE(wattest::PinchedVertices(*b.mesh).empty());
+    EXPECT_TRUE(mstest::PinchedVertices(*b.mesh).empty());
     const int tris = b.mesh->GetTriList()->count;
     EXPECT_GT(tris, 0);
     EXPECT_LT(tris, static_cast<int>(input.triangles.size()));

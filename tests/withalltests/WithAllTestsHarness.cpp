@@ -92,42 +92,10 @@ std::vector<std::string> AllProblems(Built& built, const MO::PriorityQueue* queu
     return all;
 }
 
-std::vector<int> PinchedVertices(MO::MeshAbstract& mesh)
-{
-    std::vector<int> pinched;
-    for (MO::List::Node* n = mesh.GetVertexList()->first; n; n = n->next) {
-        auto* v = dynamic_cast<MO::VertexAbstract*>(n);
-        const std::vector<MO::TriAbstract*> tris(v->GetTris()->begin(), v->GetTris()->end());
-        if (tris.empty())
-            continue;
-        // Spread from the first triangle to those sharing a side through v, i.e. a corner other
-        // than v; anything left unreached is another fan.
-        std::vector<bool> reached(tris.size(), false);
-        std::vector<std::size_t> pending{0};
-        reached[0] = true;
-        while (!pending.empty()) {
-            MO::VertexAbstract** from = tris[pending.back()]->GetVertices();
-            pending.pop_back();
-            for (std::size_t j = 0; j < tris.size(); ++j) {
-                MO::VertexAbstract** to = tris[j]->GetVertices();
-                for (int a = 0; a < 3 && !reached[j]; ++a)
-                    for (int b = 0; b < 3 && !reached[j]; ++b)
-                        if (from[a] != v && from[a] == to[b]) {
-                            reached[j] = true;
-                            pending.push_back(j);
-                        }
-            }
-        }
-        if (std::find(reached.begin(), reached.end(), false) != reached.end())
-            pinched.push_back(v->index);
-    }
-    return pinched;
-}
-
 std::vector<std::string> ManifoldProblems(MO::MeshAbstract& mesh)
 {
     std::vector<std::string> problems = mstest::CheckBordersLinked(mesh);
-    for (int index : PinchedVertices(mesh))
+    for (int index : mstest::PinchedVertices(mesh))
         problems.push_back("vertex " + std::to_string(index) + " is pinched");
     return problems;
 }

@@ -58,9 +58,6 @@ void MakeCheapest(MO::PriorityQueue& queue, MO::VertPairWithAllTests* pair);
 // Every problem of the mesh and of the family's bookkeeping, labelled.
 std::vector<std::string> AllProblems(Built& built, const MO::PriorityQueue* queue);
 
-// Indices of the vertices whose triangles do not form one fan (two groups of triangles meeting
-// only at the vertex, like a bow-tie).
-std::vector<int> PinchedVertices(MO::MeshAbstract& mesh);
 
 // What a simplification must keep of a manifold input: every side shared by two triangles linked
 // in the dual graph, and no pinched vertex. Empty when both hold.
