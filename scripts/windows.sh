@@ -60,9 +60,7 @@ done
 "$objdump" -p "$win/bin/MeshSimplifier.dll" | grep 'DLL Name'
 
 step "tests under wine"
-# A test process that wine fails to start (seen once in many runs: a failure after 0.01 s with no
-# output at all) is run once more; a test that really fails fails both times.
-ctest --test-dir "$win" -j"$jobs" --output-on-failure --repeat until-pass:2
+ctest --test-dir "$win" -j"$jobs" --output-on-failure
 
 step "cross-check: Linux build"
 if (($#)); then

@@ -38,6 +38,8 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
 # prefix, which takes a while; scripts/windows.sh does that once up front.
 find_program(MS_WINE_EXECUTABLE NAMES wine wine64)
 if(MS_WINE_EXECUTABLE)
+  # wine-run.sh starts a program again when wine failed to start it at all.
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${MS_WINE_EXECUTABLE})
+    /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+    MS_WINE=${MS_WINE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 endif()
