@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <list>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,26 @@ bool AddressLess(const VertexAbstract* a, const VertexAbstract* b)
     return std::less<const VertexAbstract*>()(a, b);
 }
 
+
+// Sorts the records (each already sorted inside) and appends the handles of every record equal
+// to its predecessor to defects. True when there was one.
+template <std::size_t N>
+bool AppendRepeatedRecords(std::vector<std::array<VertexAbstract*, N>>& records,
+                           std::list<VertexWithAllTests*>& defects)
+{
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), AddressLess);
+    });
+    bool found = false;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (records[i - 1] == records[i]) {
+            for (VertexAbstract* v : records[i])
+                defects.push_back(static_cast<VertexWithAllTests*>(v));
+            found = true;
+        }
+    }
+    return found;
+}
 }  // namespace
 
 bool MeshSimplifierWithAllTests::CheckTriangles()
@@ -84,18 +105,7 @@ bool MeshSimplifierWithAllTests::MarkDuplicateEdges(List* edges)
         std::sort(r.begin(), r.end(), AddressLess);
         records.push_back(r);
     }
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), AddressLess);
-    });
-    bool found = false;
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        if (records[i - 1] == records[i]) {
-            for (VertexAbstract* v : records[i])
-                defectVertices.push_back(static_cast<VertexWithAllTests*>(v));
-            found = true;
-        }
-    }
-    return found;
+    return AppendRepeatedRecords(records, defectVertices);
 }
 
 bool MeshSimplifierWithAllTests::MarkDuplicateTris()
@@ -107,18 +117,7 @@ bool MeshSimplifierWithAllTests::MarkDuplicateTris()
         std::sort(r.begin(), r.end(), AddressLess);
         records.push_back(r);
     }
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), AddressLess);
-    });
-    bool found = false;
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        if (records[i - 1] == records[i]) {
-            for (VertexAbstract* v : records[i])
-                defectVertices.push_back(static_cast<VertexWithAllTests*>(v));
-            found = true;
-        }
-    }
-    return found;
+    return AppendRepeatedRecords(records, defectVertices);
 }
 
 void MeshSimplifierWithAllTests::LockDefectVertices()
