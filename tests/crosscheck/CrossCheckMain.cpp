@@ -2,10 +2,13 @@
 // of the library loaded at run time, checks each result, and writes all results in canonical
 // byte form, so that the outputs of two platforms can be compared byte for byte.
 //
-//   crosscheck OUTPUT [LIBRARY]
+//   crosscheck OUTPUT [LIBRARY] [--pinned FILE [--update]]
 //
-// LIBRARY defaults to the platform's file name of the simplifier library. Exit status 0 when
-// every result passed its checks, 1 when one did not, 2 on bad usage or a loader failure.
+// LIBRARY defaults to the platform's file name of the simplifier library. With --pinned, each
+// case's fingerprint is compared with the pinned one in FILE (a difference fails the run), or,
+// with --update, FILE is rewritten with this run's fingerprints. Exit status 0 when every result
+// passed its checks (and matched its pin), 1 when one did not, 2 on bad usage or a loader
+// failure.
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "CanonicalWriter.h"
 #include "CrossCheckMeshes.h"
 #include "LoadEntryPoint.h"
+#include "PinnedResults.h"
 #include "Polykern/G3Facet.h"
 #include "Polykern/G3Surface.h"
 #include "Polykern/G3Vertex.h"
@@ -97,16 +101,29 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT [LIBRARY]\n", argv[0]);
+    std::vector<std::string> positional;
+    std::string pinnedPath;
+    bool updatePins = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--pinned" && i + 1 < argc)
+            pinnedPath = argv[++i];
+        else if (arg == "--update")
+            updatePins = true;
+        else
+            positional.push_back(arg);
+    }
+    if (positional.empty() || positional.size() > 2 || (updatePins && pinnedPath.empty())) {
+        std::fprintf(stderr, "usage: %s OUTPUT [LIBRARY] [--pinned FILE [--update]]\n", argv[0]);
         return 2;
     }
-    const std::string outputPath = argv[1];
-    const std::string libraryPath = argc == 3 ? argv[2] : kDefaultLibrary;
+    const std::string outputPath = positional[0];
+    const std::string libraryPath = positional.size() == 2 ? positional[1] : kDefaultLibrary;
 
     try {
         const crosscheck::EntryPoint simplify = crosscheck::LoadEntryPoint(libraryPath);
         crosscheck::CanonicalWriter writer;
+        crosscheck::PinnedResults results;
         int cases = 0;
         int failed = 0;
         for (const crosscheck::CrossCheckMesh& mesh : crosscheck::MakeCrossCheckMeshes()) {
@@ -118,7 +135,11 @@ int main(int argc, char** argv)
                 // The entry point triangulated the source in place.
                 const int sourceTriangles = source->GetFacetCount();
                 const int target = static_cast<int>(sourceTriangles * 0.01 * kPercent);
+                const std::size_t recordStart = writer.Bytes().size();
                 writer.Record(mesh.name, mode, status, result.get());
+                results.Add(mesh.name, mode,
+                            crosscheck::Fingerprint(writer.Bytes().data() + recordStart,
+                                                    writer.Bytes().size() - recordStart));
 
                 const std::vector<std::string> failures =
                     CheckResult(mesh, status, result.get(), sourceTriangles, target);
@@ -139,7 +160,28 @@ int main(int argc, char** argv)
         }
         std::printf("crosscheck: %d cases, %d failed; %zu bytes written to %s\n", cases, failed,
                     writer.Bytes().size(), outputPath.c_str());
-        return failed == 0 ? 0 : 1;
+        bool pinsMatch = true;
+        if (updatePins) {
+            if (!results.Save(pinnedPath)) {
+                std::fprintf(stderr, "cannot write %s\n", pinnedPath.c_str());
+                return 2;
+            }
+            std::printf("crosscheck: pins rewritten in %s\n", pinnedPath.c_str());
+        } else if (!pinnedPath.empty()) {
+            crosscheck::PinnedResults pinned;
+            std::string error;
+            if (!pinned.Load(pinnedPath, error)) {
+                std::fprintf(stderr, "crosscheck: %s\n", error.c_str());
+                return 2;
+            }
+            const std::vector<std::string> differences = results.Compare(pinned);
+            for (const std::string& difference : differences)
+                std::printf("PINNED RESULT CHANGED: %s\n", difference.c_str());
+            pinsMatch = differences.empty();
+            std::printf("crosscheck: %s\n", pinsMatch ? "every result matches its pin"
+                                                      : "results differ from the pins");
+        }
+        return failed == 0 && pinsMatch ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "crosscheck: %s\n", e.what());
         return 2;

@@ -1,6 +1,7 @@
 #include "CrossCheckMeshes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -97,6 +98,57 @@ PolygonSurface MakeWavyGrid(int n)
     return out;
 }
 
+// A flat n by n grid of unit squares, each split in two along alternating diagonals: every pair
+// costs nothing, so the order of equal costs and the flips of flat triangles decide the result.
+PolygonSurface MakeFlatGrid(int n)
+{
+    PolygonSurface out;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            out.points.push_back({static_cast<double>(i), static_cast<double>(j), 0.0});
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int v = j * (n + 1) + i;
+            const int a = v, b = v + 1, c = v + n + 2, d = v + n + 1;
+            if ((i + j) % 2 == 0) {
+                out.facets.push_back({a, b, c});
+                out.facets.push_back({a, c, d});
+            } else {
+                out.facets.push_back({a, b, d});
+                out.facets.push_back({b, c, d});
+            }
+        }
+    }
+    return out;
+}
+
+// A deterministic value in [-1, 1) from three integers (no library randomness: the same bits
+// on every platform).
+double LatticeNoise(int x, int y, int z)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (int v : {x, y, z}) {
+        h ^= static_cast<std::uint32_t>(v);
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return static_cast<double>(h % 2000001ull) / 1000000.0 - 1.0;
+}
+
+// The octahedron sphere with every point moved along its radius by up to `amplitude`: a closed
+// surface without symmetry, like a scan.
+PolygonSurface MakeBumpySphere(int n, double amplitude)
+{
+    PolygonSurface out = MakeSphere(n);
+    int i = 0;
+    for (auto& p : out.points) {
+        const double scale = 1.0 + amplitude * LatticeNoise(i, n, 7);
+        p = {p[0] * scale, p[1] * scale, p[2] * scale};
+        ++i;
+    }
+    return out;
+}
+
 PolygonSurface WithDuplicateFacet(PolygonSurface surface, std::size_t facet)
 {
     surface.facets.push_back(surface.facets.at(facet));
@@ -129,6 +181,8 @@ std::vector<CrossCheckMesh> MakeCrossCheckMeshes()
     meshes.push_back({"sphere-large", MakeSphere(96), false, true});
     meshes.push_back({"sphere-duplicate-triangle", WithDuplicateFacet(MakeSphere(4), 5), true, true});
     meshes.push_back({"wavy-grid-fin", WithFin(MakeWavyGrid(8), 8, 3, 4), true, false});
+    meshes.push_back({"flat-grid", MakeFlatGrid(24), false, false});
+    meshes.push_back({"bumpy-sphere", MakeBumpySphere(40, 0.02), false, true});
     return meshes;
 }
 

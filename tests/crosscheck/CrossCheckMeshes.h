@@ -24,9 +24,10 @@ struct CrossCheckMesh {
     bool closed;      // no border: every mode can reach the target
 };
 
-// Closed: an octahedron-based sphere and a torus of quads. Open: a wavy grid of (non-planar)
-// quads. Defects: a sphere with one triangle listed twice, and a wavy grid with a fin, a third
-// triangle on one of its inner edges.
+// Closed: an octahedron-based sphere (also a large one, and a bumpy one without symmetry) and a
+// torus of quads. Open: a wavy grid of (non-planar) quads, and a flat grid of triangles where
+// every contraction costs nothing. Defects: a sphere with one triangle listed twice, and a wavy
+// grid with a fin, a third triangle on one of its inner edges.
 std::vector<CrossCheckMesh> MakeCrossCheckMeshes();
 
 // A new host surface with one vertex per point and one facet per polygon, in order; facet i
