@@ -155,8 +155,7 @@ bool WriteMeshSections(MeshAbstract& mesh, FileWriter& out)
     }
 
     for (List::Node* n = vertices->first; n; n = n->next) {
-        std::list<TriAbstract*>* incident = static_cast<VertexAbstract*>(n)->GetTris();
-        // std::list::size is constant time since C++11; the file holds a 32-bit count.
+        TriList* incident = static_cast<VertexAbstract*>(n)->GetTris();
         out.Int32(static_cast<std::int32_t>(incident->size()));
         for (TriAbstract* t : *incident) {
             if (!t)
@@ -276,7 +275,7 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
         if (!in.Int32(incidentCount) || incidentCount < 0 ||
             static_cast<std::uint64_t>(incidentCount) * kInt32Bytes > in.Remaining())
             return false;
-        std::list<TriAbstract*>* incident = static_cast<VertexAbstract*>(n)->GetTris();
+        TriList* incident = static_cast<VertexAbstract*>(n)->GetTris();
         for (std::int32_t k = 0; k < incidentCount; ++k) {
             std::int32_t triIndex = 0;
             if (!in.Int32(triIndex))

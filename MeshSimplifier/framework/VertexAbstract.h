@@ -2,14 +2,17 @@
 // A mesh vertex as both simplifier families and the conversions see it.
 
 #include <cstdint>
-#include <list>
 
 #include "framework/List.h"
+#include "framework/PointerList.h"
 #include "framework/Vec4.h"
 
 namespace MO {
 
 class TriAbstract;
+
+// A vertex's incident triangles, in the order they were attached.
+using TriList = PointerList<TriAbstract*>;
 
 class VertexAbstract : public List::Node {
 public:
@@ -18,7 +21,7 @@ public:
     // Writable position, valid for the vertex's lifetime; w = 1 for positions.
     virtual Vec4* GetPosition() = 0;
     // Incident triangles, in the order they were attached.
-    virtual std::list<TriAbstract*>* GetTris() = 0;
+    virtual TriList* GetTris() = 0;
     // Copies all four components.
     virtual void SetPosition(const Vec4& position) = 0;
 

@@ -299,7 +299,8 @@ void MeshSimplifier_n2::MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, Priority
             DeleteVertex(u);
         }
         DeletePair(p, queue);
-        b->pairs.erase(node);
+        // Deleting u's pairs may have taken entries of b's list: find p again.
+        b->pairs.erase(std::find(b->pairs.begin(), b->pairs.end(), p));
     }
     a->pairs.splice(a->pairs.end(), b->pairs);
 }

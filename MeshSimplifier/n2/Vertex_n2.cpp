@@ -26,7 +26,7 @@ Vec4* Vertex_n2::GetPosition()
     return &position;
 }
 
-std::list<TriAbstract*>* Vertex_n2::GetTris()
+TriList* Vertex_n2::GetTris()
 {
     return &tris;
 }

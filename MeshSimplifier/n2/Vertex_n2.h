@@ -5,7 +5,6 @@
 // nothing, when the pool has no block. A vertex owns neither its triangles nor its pairs.
 
 #include <cstddef>
-#include <list>
 
 #include "framework/Mat4.h"
 #include "framework/VertexAbstract.h"
@@ -22,7 +21,7 @@ public:
     ~Vertex_n2() override;
 
     Vec4* GetPosition() override;
-    std::list<TriAbstract*>* GetTris() override;
+    TriList* GetTris() override;
     void SetPosition(const Vec4& newPosition) override;
 
     // Copies position, quadric, index and both lists by value (the list links stay).
@@ -32,9 +31,9 @@ public:
     static void operator delete(void* block) noexcept;
 
     Vec4 position{0.0, 0.0, 0.0, 1.0};
-    std::list<VertPair_n2*> pairs;  // pairs that contain this vertex
+    PointerList<VertPair_n2*> pairs;  // pairs that contain this vertex
     Mat4 quadric;
-    std::list<TriAbstract*> tris;  // incident triangles, in the order they were attached
+    TriList tris;  // incident triangles, in the order they were attached
 };
 
 }  // namespace MO

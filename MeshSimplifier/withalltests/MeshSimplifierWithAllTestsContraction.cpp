@@ -280,7 +280,8 @@ void MeshSimplifierWithAllTests::MergePairLists(VertexWithAllTests* vertex0,
             DeletePair(q, &queue);
             queue.DumpToFile(kQueueDumpPath, "a+");
         }
-        it = vertex1->pairs.erase(it);
+        // Deleting w's pairs may have taken entries of vertex1's list: find q again.
+        it = vertex1->pairs.erase(std::find(vertex1->pairs.begin(), vertex1->pairs.end(), q));
     }
     vertex0->pairs.splice(vertex0->pairs.end(), vertex1->pairs);
 }

@@ -18,7 +18,7 @@ Vec4* VertexWithAllTests::GetPosition()
     return &position;
 }
 
-std::list<TriAbstract*>* VertexWithAllTests::GetTris()
+TriList* VertexWithAllTests::GetTris()
 {
     return &tris;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Mesh vertex of the WithAllTests family, allocated on the general heap.
 
-#include <list>
 
 #include "framework/Mat4.h"
 #include "framework/Vec4.h"
@@ -23,7 +22,7 @@ public:
     VertexWithAllTests& operator=(const VertexWithAllTests&) = delete;
 
     Vec4* GetPosition() override;
-    std::list<TriAbstract*>* GetTris() override;
+    TriList* GetTris() override;
     void SetPosition(const Vec4& newPosition) override;
 
     // Copies every field, the list links and index included, from other.
@@ -31,11 +30,11 @@ public:
 
     Vec4 position{0.0, 0.0, 0.0, 1.0};
     // Candidate pairs containing this vertex; not owned (the simplifier's pair list owns them).
-    std::list<VertPairWithAllTests*> pairs;
+    PointerList<VertPairWithAllTests*> pairs;
     // Error quadric; the simplifier sets it before reading it.
     Mat4 quadric;
     // Incident triangles; not owned.
-    std::list<TriAbstract*> tris;
+    TriList tris;
 };
 
 }  // namespace MO

@@ -350,8 +350,8 @@ struct VertexState {
     }
     Vec4 position;
     MO::Mat4 quadric;
-    std::list<MO::TriAbstract*> tris;
-    std::list<MO::VertPair_n2*> pairs;
+    MO::TriList tris;
+    MO::PointerList<MO::VertPair_n2*> pairs;
     int index;
 };
 

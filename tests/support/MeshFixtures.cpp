@@ -1,6 +1,7 @@
 #include "MeshFixtures.h"
 
 #include <cmath>
+#include <vector>
 
 namespace mstest {
 
@@ -71,6 +72,71 @@ IndexedMesh MakeSphere(int rings, int segments, double radius)
     }
     for (int s = 0; s < segments; ++s)
         mesh.triangles.push_back({south, ring(rings - 1, s + 1), ring(rings - 1, s)});
+    return mesh;
+}
+
+IndexedMesh MakeSmoothBlob(int n)
+{
+    IndexedMesh mesh;
+    // Lattice points of each octant face, shared along the octant borders.
+    auto key = [n](int x, int y, int z) {
+        return (static_cast<long long>(x + n) * (2 * n + 1) + (y + n)) * (2 * n + 1) + (z + n);
+    };
+    std::vector<int> index(static_cast<std::size_t>((2 * n + 1) * (2 * n + 1) * (2 * n + 1)), -1);
+    auto point = [&](int x, int y, int z) {
+        int& id = index[static_cast<std::size_t>(key(x, y, z))];
+        if (id < 0) {
+            const double dx = x, dy = y, dz = z;
+            const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const double ux = dx / length, uy = dy / length, uz = dz / length;
+            const double r = 1.0 + 0.08 * std::sin(3.0 * ux + 1.0) * std::cos(2.0 * uy) +
+                             0.05 * std::sin(5.0 * uz + 2.0 * ux);
+            id = static_cast<int>(mesh.positions.size());
+            mesh.positions.push_back(Point(r * ux, r * uy, r * uz));
+        }
+        return id;
+    };
+    for (int octant = 0; octant < 8; ++octant) {
+        const int sx = (octant & 1) ? -1 : 1;
+        const int sy = (octant & 2) ? -1 : 1;
+        const int sz = (octant & 4) ? -1 : 1;
+        const bool flip = sx * sy * sz < 0;  // a mirror image reverses the winding
+        auto at = [&](int a, int b) { return point(sx * a, sy * b, sz * (n - a - b)); };
+        auto add = [&](int p, int q, int r) {
+            mesh.triangles.push_back(flip ? std::array<int, 3>{p, r, q} : std::array<int, 3>{p, q, r});
+        };
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; a + b < n; ++b) {
+                add(at(a, b), at(a + 1, b), at(a, b + 1));
+                if (a + b < n - 1)
+                    add(at(a + 1, b), at(a + 1, b + 1), at(a, b + 1));
+            }
+        }
+    }
+    return mesh;
+}
+
+IndexedMesh MakeFanCylinder(int segments, double radius, double height)
+{
+    IndexedMesh mesh;
+    for (int ring = 0; ring < 2; ++ring) {
+        for (int s = 0; s < segments; ++s) {
+            const double phi = 2.0 * kPi * s / segments;
+            mesh.positions.push_back(
+                Point(radius * std::cos(phi), radius * std::sin(phi), ring * height));
+        }
+    }
+    const int bottom = static_cast<int>(mesh.positions.size());
+    mesh.positions.push_back(Point(0, 0, 0));
+    const int top = bottom + 1;
+    mesh.positions.push_back(Point(0, 0, height));
+    auto at = [segments](int ring, int s) { return ring * segments + (s % segments); };
+    for (int s = 0; s < segments; ++s) {
+        mesh.triangles.push_back({at(0, s), at(0, s + 1), at(1, s + 1)});
+        mesh.triangles.push_back({at(0, s), at(1, s + 1), at(1, s)});
+        mesh.triangles.push_back({bottom, at(0, s + 1), at(0, s)});
+        mesh.triangles.push_back({top, at(1, s), at(1, s + 1)});
+    }
     return mesh;
 }
 

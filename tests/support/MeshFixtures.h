@@ -24,6 +24,14 @@ IndexedMesh MakeSphere(int rings, int segments, double radius = 1.0);
 // Closed, genus 1.
 IndexedMesh MakeTorus(int majorSegments, int minorSegments, double majorRadius = 1.0,
                       double minorRadius = 0.35);
+// Closed, genus 0, smooth: the octahedron |x| + |y| + |z| = n cut into 8 n^2 triangles on the
+// integer lattice, pushed onto a sphere and gently displaced along the radius (a blob, not a
+// sphere: no two regions look alike). Valence 6 almost everywhere, like a scan.
+IndexedMesh MakeSmoothBlob(int n);
+// Closed, genus 0: a cylinder of `segments` quads around (each split in two) between two flat
+// caps, each cap a fan of `segments` triangles around its centre, the shape of a CAD part whose
+// caps were written as one polygon each.
+IndexedMesh MakeFanCylinder(int segments, double radius = 1.0, double height = 1.0);
 // Three triangles sharing the side (0, 1): a non-manifold fin, plus a flat strip around it.
 IndexedMesh MakeNonManifoldFin();
 // A flat grid whose triangle 0 is listed twice.

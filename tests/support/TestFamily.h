@@ -15,10 +15,10 @@ namespace mstest {
 struct TestVertex : MO::VertexAbstract {
     ~TestVertex() override { index = -1; }
     MO::Vec4* GetPosition() override { return &position; }
-    std::list<MO::TriAbstract*>* GetTris() override { return &tris; }
+    MO::TriList* GetTris() override { return &tris; }
     void SetPosition(const MO::Vec4& p) override { position = p; }
     MO::Vec4 position{0, 0, 0, 1};
-    std::list<MO::TriAbstract*> tris;
+    MO::TriList tris;
 };
 
 struct TestTri : MO::TriAbstract {
