@@ -2,6 +2,8 @@
 
 #include "n2/MeshSimplifier_n2.h"
 
+#include "n2/MeshSimplifier_n2ContractionRecord.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -211,11 +213,25 @@ Mat4 MeshSimplifier_n2::PlaneQuadric(const Vec4& plane)
     return q;
 }
 
-double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
+namespace {
+
+double QuadricError(const Mat4& quadric, const Vec4& position)
 {
     Vec4 q;
-    Mat4MulVec(vertex.quadric, vertex.position, q);
-    return Dot4(vertex.position, q);
+    Mat4MulVec(quadric, position, q);
+    return Dot4(position, q);
+}
+
+}  // namespace
+
+double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
+{
+    return QuadricError(vertex.quadric, vertex.position);
+}
+
+double MeshSimplifier_n2::VertexError(const PairTarget& target)
+{
+    return QuadricError(target.quadric, target.position);
 }
 
 std::vector<std::string> MeshSimplifier_n2::CheckInvariants(const PriorityQueue* queue,

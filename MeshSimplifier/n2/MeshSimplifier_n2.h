@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
+#include <memory>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <utility>
@@ -80,20 +81,24 @@ public:
     static Mat4 PlaneQuadric(const Vec4& plane);
     // Error of a vertex at its own position under its own quadric: p . (Q p).
     static double VertexError(const Vertex_n2& vertex);
+    // The same for a pair's target.
+    static double VertexError(const PairTarget& target);
 
 protected:
-    struct PairKeyLess {
-        bool operator()(const std::pair<Vertex_n2*, Vertex_n2*>& a,
-                        const std::pair<Vertex_n2*, Vertex_n2*>& b) const
+    // The map is only ever looked up by key, never walked in order for a result, so a hashed
+    // map gives the same answers as an ordered one at a fraction of the cost.
+    struct PairKeyHash {
+        std::size_t operator()(const std::pair<Vertex_n2*, Vertex_n2*>& key) const
         {
-            const std::less<Vertex_n2*> less;
-            if (a.first != b.first)
-                return less(a.first, b.first);
-            return less(a.second, b.second);
+            std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.first));
+            h = h * 0x9E3779B97F4A7C15ull ^
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.second));
+            h *= 0xC2B2AE3D27D4EB4Full;
+            return static_cast<std::size_t>(h ^ (h >> 31));
         }
     };
     using PairKey = std::pair<Vertex_n2*, Vertex_n2*>;
-    using PairMap = std::map<PairKey, VertPair_n2*, PairKeyLess>;
+    using PairMap = std::unordered_map<PairKey, VertPair_n2*, PairKeyHash>;
 
     // --- Input checks, vertex classes and quadrics ---
     // True when no triangle repeats a vertex.
@@ -180,6 +185,9 @@ protected:
     std::set<Vertex_n2*> lockedVertices;
     PairMap pairMap;
     std::uint32_t mode;
+    // The undo log of ContractPair, kept from one contraction to the next so that a contraction
+    // allocates nothing for it.
+    std::unique_ptr<ContractionRecord> record_;
 };
 
 }  // namespace MO

@@ -103,13 +103,6 @@ MeshSimplifier_n2::ContractionRecord::ContractionRecord(MeshSimplifier_n2* owner
 {
 }
 
-MeshSimplifier_n2::ContractionRecord::~ContractionRecord()
-{
-    ClearLists();
-    delete savedVertex0;
-    delete savedVertex1;
-}
-
 void MeshSimplifier_n2::ContractionRecord::ClearLists()
 {
     collapsedTris.clear();
@@ -121,28 +114,30 @@ void MeshSimplifier_n2::ContractionRecord::ClearLists()
 void MeshSimplifier_n2::ContractionRecord::SaveState(VertPair_n2* pair)
 {
     ClearLists();
-    if (!savedVertex0)
-        savedVertex0 = new Vertex_n2;
-    if (!savedVertex1)
-        savedVertex1 = new Vertex_n2;
     savedPair.CopyFrom(*pair);
-    savedVertex0->CopyStateFrom(*pair->vertex0);
-    savedVertex1->CopyStateFrom(*pair->vertex1);
+    const Vertex_n2* vertices[2] = {pair->vertex0, pair->vertex1};
+    SavedVertex* saved[2] = {&savedVertex0, &savedVertex1};
+    for (int k = 0; k < 2; ++k) {
+        saved[k]->position = vertices[k]->position;
+        saved[k]->quadric = vertices[k]->quadric;
+        saved[k]->tris = vertices[k]->tris;
+        saved[k]->pairs = vertices[k]->pairs;
+        saved[k]->index = vertices[k]->index;
+    }
 }
 
 void MeshSimplifier_n2::ContractionRecord::RestoreState(VertPair_n2* pair)
 {
     pair->CopyFrom(savedPair);
     Vertex_n2* vertices[2] = {pair->vertex0, pair->vertex1};
-    Vertex_n2* saved[2] = {savedVertex0, savedVertex1};
+    const SavedVertex* saved[2] = {&savedVertex0, &savedVertex1};
     for (int k = 0; k < 2; ++k) {
         Vertex_n2* v = vertices[k];
-        Vertex_n2* s = saved[k];
+        const SavedVertex* s = saved[k];
         v->SetPosition(s->position);
         v->quadric = s->quadric;
         v->tris = s->tris;
-        v->pairs.clear();
-        v->pairs.splice(v->pairs.end(), s->pairs);
+        v->pairs = s->pairs;
         v->index = s->index;
     }
     for (const auto& [t, corner, previous] : cornerChanges)
@@ -154,7 +149,9 @@ void MeshSimplifier_n2::ContractionRecord::RestoreState(VertPair_n2* pair)
 
 bool MeshSimplifier_n2::ContractPair(VertPair_n2* pair, PriorityQueue* queue)
 {
-    ContractionRecord record(this);
+    if (!record_)
+        record_ = std::make_unique<ContractionRecord>(this);
+    ContractionRecord& record = *record_;
     Vertex_n2* a = pair->vertex0;
     Vertex_n2* b = pair->vertex1;
     if (a->tris.empty() || b->tris.empty() || lockedVertices.count(a) || lockedVertices.count(b))

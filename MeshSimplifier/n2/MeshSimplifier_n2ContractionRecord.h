@@ -3,7 +3,7 @@
 // and the finishing repair of a committed one. A local object of one ContractPair call.
 
 #include <cstdint>
-#include <list>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -16,12 +16,11 @@ namespace MO {
 class MeshSimplifier_n2::ContractionRecord {
 public:
     explicit ContractionRecord(MeshSimplifier_n2* owner);
-    // Returns the saved vertices to their pool.
-    ~ContractionRecord();
     ContractionRecord(const ContractionRecord&) = delete;
     ContractionRecord& operator=(const ContractionRecord&) = delete;
 
-    // Copies the pair and both its vertices (position, quadric, triangle and pair lists, index).
+    // Copies the pair and both its vertices (position, quadric, triangle and pair lists, index),
+    // and forgets what an earlier contraction logged.
     void SaveState(VertPair_n2* pair);
     // Puts back the pair, both vertices, every re-pointed corner and every recomputed normal.
     void RestoreState(VertPair_n2* pair);
@@ -29,14 +28,25 @@ public:
     // and removes (at a border) or flips (inside) the flat ones.
     void FinishContraction(Mesh_n2* mesh, PriorityQueue* queue);
 
+    // What a contraction can change of a vertex.
+    struct SavedVertex {
+        Vec4 position;
+        Mat4 quadric;
+        TriList tris;
+        PointerList<VertPair_n2*> pairs;
+        std::int32_t index = -1;
+    };
+
     VertPair_n2 savedPair;
     MeshSimplifier_n2* simplifier;
-    Vertex_n2* savedVertex0 = nullptr;  // from the vertex pool
-    Vertex_n2* savedVertex1 = nullptr;
-    std::list<std::pair<Tri_n2*, std::int32_t>> collapsedTris;  // flag always 1
-    std::list<std::tuple<Tri_n2*, std::int32_t, Vertex_n2*>> cornerChanges;  // corner, previous
-    std::list<std::pair<Tri_n2*, Vec4>> savedNormals;
-    std::list<Tri_n2*> flatTris;
+    SavedVertex savedVertex0;
+    SavedVertex savedVertex1;
+    // The logs keep their storage from one contraction to the next: the simplifier reuses one
+    // record for the whole run, so a contraction allocates nothing here.
+    std::vector<std::pair<Tri_n2*, std::int32_t>> collapsedTris;  // flag always 1
+    std::vector<std::tuple<Tri_n2*, std::int32_t, Vertex_n2*>> cornerChanges;  // corner, previous
+    std::vector<std::pair<Tri_n2*, Vec4>> savedNormals;
+    PointerList<Tri_n2*, 8> flatTris;
 
 private:
     void ClearLists();

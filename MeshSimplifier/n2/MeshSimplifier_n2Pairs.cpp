@@ -25,6 +25,7 @@ void MeshSimplifier_n2::CreatePairs(List* edges, double /*threshold*/)
 
 void MeshSimplifier_n2::BuildPairMap()
 {
+    pairMap.reserve(static_cast<std::size_t>(vertPairs.count));
     for (List::Node* n = vertPairs.first; n; n = n->next) {
         auto* p = static_cast<VertPair_n2*>(n);
         pairMap.emplace(PairKey(p->vertex0, p->vertex1), p);  // a duplicate edge stays unindexed

@@ -54,9 +54,7 @@ void VertPair_n2::CopyFrom(const VertPair_n2& other)
 {
     vertex0 = other.vertex0;
     vertex1 = other.vertex1;
-    target.CopyStateFrom(other.target);
-    target.prev = other.target.prev;
-    target.next = other.target.next;
+    target = other.target;
     List::Node::prev = other.List::Node::prev;
     List::Node::next = other.List::Node::next;
     key = other.key;

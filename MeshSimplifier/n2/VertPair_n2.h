@@ -15,6 +15,14 @@
 
 namespace MO {
 
+// Where a pair would contract to: the point and the summed quadric of its two vertices at the
+// pair's last update. Only these two of a vertex's fields are ever used for a target, so a
+// target carries nothing else.
+struct PairTarget {
+    Vec4 position{0.0, 0.0, 0.0, 1.0};
+    Mat4 quadric;
+};
+
 class VertPair_n2 : public List::Node, public PriorityQueue::Node {
 public:
     VertPair_n2() = default;
@@ -26,8 +34,8 @@ public:
     // Coincident vertices give vertex0's position. Both vertices must be set.
     void UpdatePair();
 
-    // Copies everything a contraction may have to restore: both vertices, the whole target
-    // (position, quadric, index, lists and list links), the pair's list links and queue fields.
+    // Copies everything a contraction may have to restore: both vertices, the target, the
+    // pair's list links and queue fields.
     void CopyFrom(const VertPair_n2& other);
 
     // The pair whose queue part node is (null stays null).
@@ -38,8 +46,7 @@ public:
 
     Vertex_n2* vertex0 = nullptr;
     Vertex_n2* vertex1 = nullptr;
-    // Not linked in any mesh; only position and quadric are used.
-    Vertex_n2 target;
+    PairTarget target;
 };
 
 }  // namespace MO

@@ -36,15 +36,6 @@ void Vertex_n2::SetPosition(const Vec4& newPosition)
     position = newPosition;
 }
 
-void Vertex_n2::CopyStateFrom(const Vertex_n2& other)
-{
-    position = other.position;
-    quadric = other.quadric;
-    index = other.index;
-    pairs = other.pairs;
-    tris = other.tris;
-}
-
 void* Vertex_n2::operator new(std::size_t /*size*/) noexcept
 {
     return Heaps_n2::Vertex().Alloc();

@@ -24,9 +24,6 @@ public:
     TriList* GetTris() override;
     void SetPosition(const Vec4& newPosition) override;
 
-    // Copies position, quadric, index and both lists by value (the list links stay).
-    void CopyStateFrom(const Vertex_n2& other);
-
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 
