@@ -16,7 +16,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "framework/MeshSimplifierAbstract.h"
 #include "framework/PriorityQueue.h"
 #include "n2/Mesh_n2.h"
+#include "n2/PairMap_n2.h"
 #include "n2/Tri_n2.h"
 #include "n2/VertPair_n2.h"
 #include "n2/Vertex_n2.h"
@@ -85,20 +85,8 @@ public:
     static double VertexError(const PairTarget& target);
 
 protected:
-    // The map is only ever looked up by key, never walked in order for a result, so a hashed
-    // map gives the same answers as an ordered one at a fraction of the cost.
-    struct PairKeyHash {
-        std::size_t operator()(const std::pair<Vertex_n2*, Vertex_n2*>& key) const
-        {
-            std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.first));
-            h = h * 0x9E3779B97F4A7C15ull ^
-                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.second));
-            h *= 0xC2B2AE3D27D4EB4Full;
-            return static_cast<std::size_t>(h ^ (h >> 31));
-        }
-    };
-    using PairKey = std::pair<Vertex_n2*, Vertex_n2*>;
-    using PairMap = std::unordered_map<PairKey, VertPair_n2*, PairKeyHash>;
+    using PairKey = PairMap_n2::Key;
+    using PairMap = PairMap_n2;
 
     // --- Input checks, vertex classes and quadrics ---
     // True when no triangle repeats a vertex.
