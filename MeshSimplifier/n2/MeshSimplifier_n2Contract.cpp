@@ -1,12 +1,11 @@
 // Tentative contraction of a vertex pair, its tests and its undo.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "n2/Edge_n2.h"
 #include "n2/MeshSimplifier_n2.h"
 #include "n2/MeshSimplifier_n2ContractionRecord.h"
 
@@ -19,12 +18,28 @@ Tri_n2* AsTri(TriAbstract* t)
     return static_cast<Tri_n2*>(t);
 }
 
-std::array<VertexAbstract*, 3> SortedCorners(const Tri_n2* t)
+bool HasCorner(const Tri_n2* t, const VertexAbstract* v)
 {
-    std::array<VertexAbstract*, 3> corners{t->vertices[0], t->vertices[1], t->vertices[2]};
-    std::sort(corners.begin(), corners.end(), std::less<VertexAbstract*>());
-    return corners;
+    return t->vertices[0] == v || t->vertices[1] == v || t->vertices[2] == v;
 }
+
+// One triangle's use of a side, the side's two corners in address order.
+struct SideUse {
+    const VertexAbstract* p;
+    const VertexAbstract* q;
+    bool open;  // the triangle has no neighbour across it
+
+    bool SameSide(const SideUse& other) const { return p == other.p && q == other.q; }
+    friend bool operator<(const SideUse& x, const SideUse& y)
+    {
+        const std::less<const VertexAbstract*> before;
+        if (x.p != y.p)
+            return before(x.p, y.p);
+        if (x.q != y.q)
+            return before(x.q, y.q);
+        return x.open < y.open;
+    }
+};
 
 bool RepeatsCorner(const Tri_n2* t)
 {
@@ -32,69 +47,53 @@ bool RepeatsCorner(const Tri_n2* t)
            t->vertices[2] == t->vertices[0];
 }
 
-// The side of t joining a and b in either direction, or -1.
-int SideIndex(const Tri_n2* t, const VertexAbstract* a, const VertexAbstract* b)
-{
-    for (int k = 0; k < 3; ++k) {
-        const VertexAbstract* p = t->vertices[k];
-        const VertexAbstract* q = t->vertices[(k + 1) % 3];
-        if ((p == a && q == b) || (p == b && q == a))
-            return k;
-    }
-    return -1;
-}
-
 int CountIn(const Tri_n2* t, const std::set<Vertex_n2*>& vertices)
 {
+    if (vertices.empty())
+        return 0;
     int count = 0;
     for (VertexAbstract* corner : t->vertices)
         count += vertices.count(static_cast<Vertex_n2*>(corner)) ? 1 : 0;
     return count;
 }
 
-// Owns the temporary side objects of the edge-use test.
-struct TemporaryEdges {
-    std::vector<Edge_n2*> edges;
-    TemporaryEdges() = default;
-    TemporaryEdges(const TemporaryEdges&) = delete;
-    TemporaryEdges& operator=(const TemporaryEdges&) = delete;
-    ~TemporaryEdges()
-    {
-        for (Edge_n2* e : edges)
-            delete e;
-    }
-};
-
 }  // namespace
 
 bool MeshSimplifier_n2::IsSingleFan(const Vertex_n2* v, const TriAbstract* without)
 {
-    std::vector<const Tri_n2*> tris;
-    for (TriAbstract* t : v->tris)
-        if (t != without)
-            tris.push_back(static_cast<const Tri_n2*>(t));
     // Union-find over the triangles; two are joined when they share a corner other than v,
-    // which makes the side from v to that corner common to both.
-    std::vector<std::size_t> root(tris.size());
-    for (std::size_t i = 0; i < root.size(); ++i)
-        root[i] = i;
-    auto find = [&root](std::size_t i) {
+    // which makes the side from v to that corner common to both. Sorting the (corner,
+    // triangle) uses brings the triangles that share a corner together: O(k log k) for a fan of
+    // k triangles, however large.
+    thread_local std::vector<std::pair<const VertexAbstract*, std::uint32_t>> uses;
+    thread_local std::vector<std::uint32_t> root;
+    uses.clear();
+    root.clear();
+    for (TriAbstract* t : v->tris) {
+        if (t == without)
+            continue;
+        const auto id = static_cast<std::uint32_t>(root.size());
+        root.push_back(id);
+        for (const VertexAbstract* corner : static_cast<const Tri_n2*>(t)->vertices)
+            if (corner != v)
+                uses.emplace_back(corner, id);
+    }
+    if (root.size() < 2)
+        return true;
+    auto find = [](std::uint32_t i) {
         while (root[i] != i)
             i = root[i] = root[root[i]];
         return i;
     };
-    for (std::size_t i = 0; i < tris.size(); ++i) {
-        for (std::size_t j = i + 1; j < tris.size(); ++j) {
-            bool shareSide = false;
-            for (const VertexAbstract* p : tris[i]->vertices)
-                for (const VertexAbstract* q : tris[j]->vertices)
-                    shareSide = shareSide || (p == q && p != v);
-            if (shareSide)
-                root[find(i)] = find(j);
-        }
-    }
-    for (std::size_t i = 1; i < tris.size(); ++i)
-        if (find(i) != find(0))
+    std::sort(uses.begin(), uses.end(), [](const auto& x, const auto& y) {
+        return std::less<const VertexAbstract*>()(x.first, y.first);
+    });
+    for (std::size_t i = 1; i < uses.size(); ++i)
+        if (uses[i].first == uses[i - 1].first)
+            root[find(uses[i].second)] = find(uses[i - 1].second);
+    const std::uint32_t first = find(0);
+    for (std::uint32_t i = 1; i < root.size(); ++i)
+        if (find(i) != first)
             return false;
     return true;
 }
@@ -194,9 +193,16 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
             it = b->tris.erase(it);
             continue;
         }
-        const auto corners = SortedCorners(t);
+        // t now has a as a corner, and so has every triangle of a: t repeats one of them
+        // exactly when that one also has t's two other corners.
+        VertexAbstract* others[2];
+        int count = 0;
+        for (VertexAbstract* corner : t->vertices)
+            if (corner != a && count < 2)
+                others[count++] = corner;
         for (TriAbstract* s : a->tris)
-            if (SortedCorners(AsTri(s)) == corners)
+            if (count == 2 && HasCorner(AsTri(s), a) && HasCorner(AsTri(s), others[0]) &&
+                HasCorner(AsTri(s), others[1]))
                 return false;
         ++it;
     }
@@ -221,41 +227,34 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
         }
     }
 
-    // No side of the merged fan may carry more than two triangles.
-    TemporaryEdges sides;
+    // No side of the merged fan may carry more than two triangles, and no two open border
+    // sides may be glued into one: the surface would close up there (a notch, a hole, or a
+    // whole border loop) while both triangles still saw a border. Sorting the sides brings the
+    // uses of each together, so a fan of any size costs O(k log k).
+    thread_local std::vector<SideUse> sides;
+    sides.clear();
     for (TriAbstract* abstractTri : a->tris) {
         const Tri_n2* t = AsTri(abstractTri);
         for (int k = 0; k < 3; ++k) {
-            VertexAbstract* p = t->vertices[k];
-            VertexAbstract* q = t->vertices[(k + 1) % 3];
-            const bool known = std::any_of(sides.edges.begin(), sides.edges.end(), [&](Edge_n2* e) {
-                return (e->vertex0 == p && e->vertex1 == q) || (e->vertex0 == q && e->vertex1 == p);
-            });
-            if (known)
-                continue;
-            auto* e = new Edge_n2;
-            sides.edges.push_back(e);
-            e->SetVertex0(p);
-            e->SetVertex1(q);
+            const VertexAbstract* p = t->vertices[k];
+            const VertexAbstract* q = t->vertices[(k + 1) % 3];
+            if (std::less<const VertexAbstract*>()(q, p))
+                std::swap(p, q);
+            sides.push_back(SideUse{p, q, t->adjacent[k] == nullptr});
         }
     }
-    for (const Edge_n2* e : sides.edges) {
-        int users = 0;
-        int openUsers = 0;  // users whose link across this side is null
-        for (TriAbstract* abstractTri : a->tris) {
-            const Tri_n2* t = AsTri(abstractTri);
-            const int k = SideIndex(t, e->vertex0, e->vertex1);
-            if (k < 0)
-                continue;
-            ++users;
-            openUsers += t->adjacent[k] ? 0 : 1;
+    std::sort(sides.begin(), sides.end());
+    for (std::size_t first = 0; first < sides.size();) {
+        std::size_t last = first + 1;
+        int openUsers = sides[first].open ? 1 : 0;
+        while (last < sides.size() && sides[last].SameSide(sides[first])) {
+            openUsers += sides[last].open ? 1 : 0;
+            ++last;
         }
-        if (users > 2)
+        const std::size_t users = last - first;
+        if (users > 2 || (users == 2 && openUsers == 2))
             return false;
-        // Two open border sides glued into one: the surface would close up there (a notch, a
-        // hole, or a whole border loop) while both triangles still saw a border.
-        if (users == 2 && openUsers == 2)
-            return false;
+        first = last;
     }
     // Two fans meeting only at a (a bow-tie, e.g. after joining two border vertices across the
     // surface) would leave a non-manifold vertex that the side counts above cannot see.
@@ -266,7 +265,8 @@ void MeshSimplifier_n2::MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, Priority
 {
     // Deleting a far vertex left without triangles can take other entries of b's list with it,
     // so walk a snapshot and skip what is gone.
-    const std::vector<VertPair_n2*> snapshot(b->pairs.begin(), b->pairs.end());
+    thread_local std::vector<VertPair_n2*> snapshot;
+    snapshot.assign(b->pairs.begin(), b->pairs.end());
     for (VertPair_n2* p : snapshot) {
         auto node = std::find(b->pairs.begin(), b->pairs.end(), p);
         if (node == b->pairs.end())
