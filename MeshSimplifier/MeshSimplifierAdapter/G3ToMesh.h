@@ -3,7 +3,7 @@
 // family factory. Besides the mesh it fills the edge list the simplifier forms its pairs from and
 // the map from triangle index to source facet. It only reads the surface.
 
-#include <map>
+#include <unordered_map>
 
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/AbstractFactory.h"
@@ -34,8 +34,9 @@ public:
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
     MO::AbstractFactory* factory = nullptr;
-    std::map<G3Vertex*, MO::VertexAbstract*> vertexMap;
-    std::map<G3Facet*, MO::TriAbstract*> facetMap;
+    // Looked up by key only, never walked: hashed.
+    std::unordered_map<G3Vertex*, MO::VertexAbstract*> vertexMap;
+    std::unordered_map<G3Facet*, MO::TriAbstract*> facetMap;
 
 private:
     void VertexPass();

@@ -3,7 +3,7 @@
 // triangles (in vertex-list order), one single-sided facet per triangle (in triangle-list order),
 // each carrying the extended data of the source facet its triangle came from.
 
-#include <map>
+#include <unordered_map>
 
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/MeshAbstract.h"
@@ -21,5 +21,6 @@ public:
 
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
-    std::map<MO::VertexAbstract*, G3Vertex*> hostVertexMap;
+    // Looked up by key only, never walked: hashed.
+    std::unordered_map<MO::VertexAbstract*, G3Vertex*> hostVertexMap;
 };

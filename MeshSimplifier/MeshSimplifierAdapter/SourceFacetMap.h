@@ -1,10 +1,11 @@
 #pragma once
 // Which source facet each mesh triangle came from: triangle index -> facet of the source surface.
 
-#include <map>
+#include <unordered_map>
 
 class G3Facet;
 
 namespace MO {
-using SourceFacetMap = std::map<int, G3Facet*>;
+// Triangle index -> the host facet it came from. Only ever looked up by index, so hashed.
+using SourceFacetMap = std::unordered_map<int, G3Facet*>;
 }  // namespace MO

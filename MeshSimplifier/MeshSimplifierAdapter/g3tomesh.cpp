@@ -90,6 +90,7 @@ int G3ToMesh::Convert(G3Surface* sourceSurface, MO::MeshAbstract* targetMesh, MO
 
 void G3ToMesh::VertexPass()
 {
+    vertexMap.reserve(static_cast<std::size_t>(surface->GetVertexList()->GetCount()));
     ForEach<G3Vertex>(surface->GetVertexList(), [this](int position, G3Vertex* hostVertex) {
         ElementGuard<MO::VertexAbstract> vertex(factory->CreateVertex());
         const double* coo = hostVertex->GetCoo();
@@ -104,6 +105,9 @@ void G3ToMesh::VertexPass()
 int G3ToMesh::TrianglePass(MO::SourceFacetMap* sourceFacets)
 {
     int result = kConverted;
+    const auto facetCount = static_cast<std::size_t>(surface->GetFacetList()->GetCount());
+    facetMap.reserve(facetCount);
+    sourceFacets->reserve(facetCount);
     ForEach<G3Facet>(surface->GetFacetList(), [&](int position, G3Facet* facet) {
         const bool isTriangle = facet->GetVertexCount() == 3;
         DEBUG_CHECK(isTriangle, "Faces should have 3 vertices only");

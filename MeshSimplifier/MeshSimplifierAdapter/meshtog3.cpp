@@ -15,6 +15,7 @@ G3Surface* MeshToG3::Convert(MO::MeshAbstract* sourceMesh, const MO::SourceFacet
         return nullptr;
 
     hostVertexMap.clear();
+    hostVertexMap.reserve(static_cast<std::size_t>(sourceMesh->GetVertexList()->count));
     std::unique_ptr<G3Surface> built(new G3Surface());
     surface = built.get();
 

@@ -71,22 +71,24 @@ bool MeshSimplifier_n2::MarkNonManifoldEdges(List* edges)
         auto* e = dynamic_cast<EdgeAbstract*>(n);
         Vertex_n2* v0 = EdgeVertex(e->GetVertex0());
         Vertex_n2* v1 = EdgeVertex(e->GetVertex1());
-        for (Vertex_n2* w : {v0, v1}) {
-            int c0 = 0;
-            int c1 = 0;
-            for (TriAbstract* t : w->tris) {
-                for (int k = 0; k < 3; ++k) {
-                    VertexAbstract* corner = t->GetVertices()[k];
-                    c0 += corner == v0 ? 1 : 0;
-                    c1 += corner == v1 ? 1 : 0;
-                }
+        // Every triangle of an end has that end as a corner once (repeated corners were
+        // refused before), so both ends count the same triangles carrying the edge: count at
+        // the end with fewer triangles, which keeps a vertex with a huge fan from making this
+        // quadratic.
+        Vertex_n2* w = v1->tris.size() < v0->tris.size() ? v1 : v0;
+        int c0 = 0;
+        int c1 = 0;
+        for (TriAbstract* t : w->tris) {
+            for (int k = 0; k < 3; ++k) {
+                VertexAbstract* corner = t->GetVertices()[k];
+                c0 += corner == v0 ? 1 : 0;
+                c1 += corner == v1 ? 1 : 0;
             }
-            if (std::min(c0, c1) > 2) {
-                found = true;
-                defectVertices.push_back(v0);
-                defectVertices.push_back(v1);
-                break;
-            }
+        }
+        if (std::min(c0, c1) > 2) {
+            found = true;
+            defectVertices.push_back(v0);
+            defectVertices.push_back(v1);
         }
     }
     return found;
