@@ -1,6 +1,7 @@
 #include "MeshFixtures.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace mstest {
@@ -82,9 +83,10 @@ IndexedMesh MakeSmoothBlob(int n)
     auto key = [n](int x, int y, int z) {
         return (static_cast<long long>(x + n) * (2 * n + 1) + (y + n)) * (2 * n + 1) + (z + n);
     };
-    std::vector<int> index(static_cast<std::size_t>((2 * n + 1) * (2 * n + 1) * (2 * n + 1)), -1);
+    std::unordered_map<long long, int> index;
+    index.reserve(static_cast<std::size_t>(4 * n * n + 2));
     auto point = [&](int x, int y, int z) {
-        int& id = index[static_cast<std::size_t>(key(x, y, z))];
+        int& id = index.try_emplace(key(x, y, z), -1).first->second;
         if (id < 0) {
             const double dx = x, dy = y, dz = z;
             const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
