@@ -1,6 +1,6 @@
 // Pair evaluation and element removal, shared by the set-up, the loop and the repair.
 
-#include "framework/GoldenSectionSearch.h"
+#include "framework/SegmentTargetSearch.h"
 #include "withalltests/MeshSimplifierWithAllTests.h"
 #include "withalltests/MeshWithAllTests.h"
 #include "withalltests/TriWithAllTests.h"
@@ -10,27 +10,6 @@
 namespace MO {
 
 namespace {
-
-// Width of the parameter interval at which the search stops.
-constexpr double kSearchTolerance = 1e-6;
-
-struct SegmentObjective {
-    VertPairWithAllTests* pair;
-    Vec4 direction;  // vertex1 - vertex0, not normalised
-};
-
-void PlaceOnSegment(VertPairWithAllTests* pair, const Vec4& direction, double s)
-{
-    const Vec4 step{s * direction.x, s * direction.y, s * direction.z, 1.0};
-    Vec4Add(pair->target.position, pair->vertex0->position, step);
-}
-
-double ErrorAtFraction(double s, void* ctx)
-{
-    auto* objective = static_cast<SegmentObjective*>(ctx);
-    PlaceOnSegment(objective->pair, objective->direction, s);
-    return MeshSimplifierWithAllTests::VertexError(&objective->pair->target);
-}
 
 void RemoveFirstLink(DualTriGraph::Node* neighbour, DualTriGraph::Node* from)
 {
@@ -47,19 +26,15 @@ void RemoveFirstLink(DualTriGraph::Node* neighbour, DualTriGraph::Node* from)
 void MeshSimplifierWithAllTests::UpdatePair(VertPairWithAllTests* pair)
 {
     Mat4Add(pair->vertex0->quadric, pair->vertex1->quadric, pair->target.quadric);
-    SegmentObjective objective{pair, Vec4{}};
-    Vec4Sub(objective.direction, pair->vertex1->position, pair->vertex0->position);
-    if (Length3(objective.direction) == 0.0) {
+    Vec4 direction;
+    Vec4Sub(direction, pair->vertex1->position, pair->vertex0->position);
+    if (Length3(direction) == 0.0) {
         pair->target.position = pair->vertex0->position;
         pair->target.position.w = 1.0;
         return;
     }
-    // The parameter is the fraction of the segment, so the search covers exactly the segment
-    // between the two vertices and its resolution does not depend on the mesh's size.
-    double a = 0.0;
-    double b = 1.0;
-    GoldenSectionSearch(a, b, kSearchTolerance, ErrorAtFraction, &objective);
-    PlaceOnSegment(pair, objective.direction, 0.5 * (a + b));
+    const double t = SegmentTargetFraction(pair->target.quadric, pair->vertex0->position, direction);
+    PlaceOnSegment(pair->vertex0->position, direction, t, pair->target.position);
 }
 
 double MeshSimplifierWithAllTests::VertexError(VertexWithAllTests* vertex)

@@ -230,7 +230,7 @@ TEST_F(CrossFamily, LockedVerticesWeighOnlyInN2AndReorderTiedPairs)
 
 // Rule: a flat triangle on a border is deleted by WithAllTests always; n2 keeps it when deleting it
 // would split one of its corners' fans. n2 judges the flat triangles one at a time, in the
-// survivor's list order, each against the mesh as it is at that moment. Here, in iteration 202,
+// survivor's list order, each against the mesh as it is at that moment. Here, in iteration 201,
 // vertex 138 is moved onto the straight border x = 0 and three triangles become flat slivers
 // along it: 193 (102, 138, 119), 225 (119, 138, 136) and 192 (102, 104, 138). When 193 is judged,
 // 225 still hangs on 138 through 193 alone, so n2 keeps 193; then 192 holds 193, so n2 keeps 192
@@ -240,9 +240,9 @@ TEST_F(CrossFamily, LockedVerticesWeighOnlyInN2AndReorderTiedPairs)
 TEST_F(CrossFamily, OnlyN2KeepsFlatBorderSliversThatHoldAFanTogether)
 {
     const IndexedMesh grid = mstest::MakeWavyGrid(16, 16);
-    EXPECT_TRUE(AfterIterations<N2>(grid, 2, 201) == AfterIterations<WithAllTests>(grid, 2, 201));
-    const MeshSnapshot n2 = AfterIterations<N2>(grid, 2, 202);
-    const MeshSnapshot wat = AfterIterations<WithAllTests>(grid, 2, 202);
+    EXPECT_TRUE(AfterIterations<N2>(grid, 2, 200) == AfterIterations<WithAllTests>(grid, 2, 200));
+    const MeshSnapshot n2 = AfterIterations<N2>(grid, 2, 201);
+    const MeshSnapshot wat = AfterIterations<WithAllTests>(grid, 2, 201);
     for (int index : {192, 193}) {
         const MeshSnapshot::Tri* t = FindTri(n2, index);
         ASSERT_NE(t, nullptr) << "n2 keeps triangle " << index;
@@ -253,7 +253,7 @@ TEST_F(CrossFamily, OnlyN2KeepsFlatBorderSliversThatHoldAFanTogether)
         EXPECT_TRUE(HasVertex(n2, index));
         EXPECT_FALSE(HasVertex(wat, index));
     }
-    FamilyRun watRun(std::make_unique<WithAllTests>(), grid, new StopAtCall(203));
+    FamilyRun watRun(std::make_unique<WithAllTests>(), grid, new StopAtCall(202));
     watRun.Simplify(0, 2);
     EXPECT_TRUE(mstest::PinchedVertices(*watRun.mesh).empty());
     EXPECT_TRUE(mstest::CheckMeshInvariants(*watRun.mesh).empty());

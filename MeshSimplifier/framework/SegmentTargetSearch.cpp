@@ -1,0 +1,51 @@
+#include "framework/SegmentTargetSearch.h"
+
+#include "framework/GoldenSectionSearch.h"
+
+namespace MO {
+
+namespace {
+
+// Width of the interval of fractions at which the search stops.
+constexpr double kSearchTolerance = 1e-6;
+
+double ErrorAt(double t, void* ctx)
+{
+    return static_cast<const SegmentError*>(ctx)->At(t);
+}
+
+}  // namespace
+
+SegmentError::SegmentError(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
+{
+    // p(t) = u + t e with u = (origin, 1) and e = (direction, 0); for a symmetric quadric Q,
+    // p^T Q p = (e^T Q e) t^2 + 2 (e^T Q u) t + u^T Q u.
+    const Vec4 u{origin.x, origin.y, origin.z, 1.0};
+    const Vec4 e{direction.x, direction.y, direction.z, 0.0};
+    Vec4 qu;
+    Vec4 qe;
+    Mat4MulVec(quadric, u, qu);
+    Mat4MulVec(quadric, e, qe);
+    a = Dot4(e, qe);
+    b = 2.0 * Dot4(e, qu);
+    c = Dot4(u, qu);
+}
+
+double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
+{
+    if (!(Length3(direction) > 0.0))
+        return 0.0;  // coincident vertices: every fraction is vertex0
+    SegmentError error(quadric, origin, direction);
+    double lo = 0.0;
+    double hi = 1.0;
+    GoldenSectionSearch(lo, hi, kSearchTolerance, &ErrorAt, &error);
+    return 0.5 * (lo + hi);
+}
+
+void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& out)
+{
+    const Vec4 step{t * direction.x, t * direction.y, t * direction.z, 1.0};
+    Vec4Add(out, origin, step);
+}
+
+}  // namespace MO

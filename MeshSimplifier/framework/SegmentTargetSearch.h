@@ -1,0 +1,36 @@
+#pragma once
+// Where on the segment between two vertices a contracted pair should land: the rule both
+// simplifier families share.
+//
+// The point of least quadric error is searched over the fraction t of the segment, t in [0, 1]
+// (t = 0 is vertex0, t = 1 is vertex1), by golden-section search down to an interval of 1e-6,
+// and the midpoint of the final interval is taken. Searching the fraction keeps the result
+// independent of the mesh's units and never places the target off the segment.
+//
+// Along the segment the error is a quadratic in t, so its three coefficients are formed once
+// from the summed quadric and every probe of the search costs two multiplications instead of a
+// full quadric evaluation.
+
+#include "framework/Mat4.h"
+#include "framework/Vec4.h"
+
+namespace MO {
+
+// The error of origin + t * direction (w = 1) under quadric, as (a t + b) t + c.
+struct SegmentError {
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+
+    SegmentError(const Mat4& quadric, const Vec4& origin, const Vec4& direction);
+    double At(double t) const { return (a * t + b) * t + c; }
+};
+
+// The fraction of the segment from origin along direction (vertex1 - vertex0) at which the
+// quadric's error is least, as described above. Coincident vertices (a zero direction) give 0.
+double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4& direction);
+
+// out = origin + t * direction on x, y, z; out.w = 1.
+void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& out);
+
+}  // namespace MO

@@ -1,0 +1,70 @@
+// The contraction target's search along a segment, shared by both families.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "framework/SegmentTargetSearch.h"
+
+namespace {
+
+using MO::Mat4;
+using MO::Vec4;
+
+// A symmetric quadric: a weighted sum of plane quadrics, as the simplifiers build them.
+Mat4 RandomQuadric(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    Mat4 q;
+    for (int plane = 0; plane < 4; ++plane) {
+        const double p[4] = {value(rng), value(rng), value(rng), value(rng)};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                q.m[4 * i + j] += p[i] * p[j];
+    }
+    return q;
+}
+
+double FullError(const Mat4& q, const Vec4& p)
+{
+    Vec4 qp;
+    MO::Mat4MulVec(q, p, qp);
+    return MO::Dot4(p, qp);
+}
+
+TEST(SegmentTargetSearch, QuadraticInTheFractionIsTheQuadricErrorAlongTheSegment)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Mat4 q = RandomQuadric(rng);
+        const Vec4 origin{coordinate(rng), coordinate(rng), coordinate(rng), 1.0};
+        const Vec4 direction{coordinate(rng), coordinate(rng), coordinate(rng), 1.0};
+        const MO::SegmentError error(q, origin, direction);
+        for (double t : {0.0, 0.25, 0.5, 1.0}) {
+            Vec4 p;
+            MO::PlaceOnSegment(origin, direction, t, p);
+            const double full = FullError(q, p);
+            EXPECT_NEAR(error.At(t), full, 1e-9 * (1.0 + std::fabs(full))) << "t = " << t;
+        }
+    }
+}
+
+TEST(SegmentTargetSearch, FindsTheLeastErrorOnTheSegmentAndNeverLeavesIt)
+{
+    // The plane x = 0.3 between vertex0 at x = 0 and vertex1 at x = 1.
+    Mat4 q;
+    const double plane[4] = {1.0, 0.0, 0.0, -0.3};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            q.m[4 * i + j] = plane[i] * plane[j];
+    const Vec4 origin{0.0, 0.0, 0.0, 1.0};
+    EXPECT_NEAR(MO::SegmentTargetFraction(q, origin, Vec4{1.0, 0.0, 0.0, 1.0}), 0.3, 1e-6);
+    // The plane lies beyond vertex1: the search stops at the segment's end.
+    EXPECT_NEAR(MO::SegmentTargetFraction(q, origin, Vec4{0.1, 0.0, 0.0, 1.0}), 1.0, 1e-6);
+    // Coincident vertices: vertex0.
+    EXPECT_EQ(MO::SegmentTargetFraction(q, origin, Vec4{0.0, 0.0, 0.0, 1.0}), 0.0);
+}
+
+}  // namespace
