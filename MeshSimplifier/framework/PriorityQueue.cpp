@@ -126,9 +126,21 @@ void PriorityQueue::Insert(Node* node)
                                                                               : current->left;
     }
     node->parent = current;
+    SiftUp(node);
+}
 
+void PriorityQueue::SiftUp(Node* node)
+{
     while (node != root && node->key > node->parent->key)
         SwapNodes(node->parent, node);
+}
+
+void PriorityQueue::Rekey(Node* node)
+{
+    if (node != root && node->key > node->parent->key)
+        SiftUp(node);
+    else
+        SiftDown(node);
 }
 
 PriorityQueue::Node* PriorityQueue::ExtractMax()

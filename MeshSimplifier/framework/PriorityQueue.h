@@ -45,6 +45,11 @@ public:
     void Remove(Node* node, bool deleteNode);
     // Moves a queued node down after its key was lowered.
     void SiftDown(Node* node);
+    // Moves a queued node up while its key is strictly larger than its parent's.
+    void SiftUp(Node* node);
+    // Puts a queued node whose key changed either way back in heap order: up when it now beats
+    // its parent, otherwise down. The tie rules of SiftUp and SiftDown hold.
+    void Rekey(Node* node);
     // Empties the queue. Without deletion the nodes keep their links and counts.
     void Clear(bool deleteNodes);
     // Kept for the callers that dump their state at fixed points; writes nothing.

@@ -160,7 +160,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
         }
         p->UpdatePair();
         p->key = -VertexError(p->target);
-        queue->SiftDown(p);
+        queue->Rekey(p);
     }
 
     DeleteVertex(b);
@@ -297,7 +297,7 @@ std::vector<std::string> MeshSimplifier_n2::CheckInvariants(const PriorityQueue*
 
     if (!queue)
         return problems;
-    // Walk the tree: links, counts and membership (not the key order, see the header).
+    // Walk the tree: links, counts, heap order and membership.
     std::unordered_map<const PriorityQueue::Node*, std::int64_t> sizes;
     std::vector<std::pair<const PriorityQueue::Node*, bool>> stack;
     if (queue->root) {
@@ -326,6 +326,8 @@ std::vector<std::string> MeshSimplifier_n2::CheckInvariants(const PriorityQueue*
                     continue;
                 if (child->parent != node)
                     problems.push_back("queue child does not point back at its parent");
+                if (child->key > node->key)
+                    problems.push_back("queue child has a larger key than its parent");
                 stack.emplace_back(child, false);
             }
             continue;

@@ -70,10 +70,9 @@ public:
     // Bookkeeping check of the family's own structures, for tests and the expensive-check
     // build: pairs and the vertices' pair lists agree, pairs join live mesh vertices, pairMap
     // entries point at live pairs under their own key, the vertex classes hold live vertices
-    // only, and (when queue is given) the queue is a well-formed tree holding exactly the live
-    // pairs except inFlight. The heap order is not checked: re-keying only sifts down, so a pair
-    // whose error fell may sit below a costlier one. Returns the problems found, empty when
-    // none.
+    // only, and (when queue is given) the queue is a well-formed tree in heap order holding
+    // exactly the live pairs except inFlight (re-keying moves a pair up or down, so the order
+    // holds between steps). Returns the problems found, empty when none.
     std::vector<std::string> CheckInvariants(const PriorityQueue* queue,
                                              const VertPair_n2* inFlight = nullptr) const;
 

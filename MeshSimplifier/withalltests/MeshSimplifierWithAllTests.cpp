@@ -133,7 +133,7 @@ void MeshSimplifierWithAllTests::ContractCheapestPair(PriorityQueue& queue)
                 continue;
             UpdatePair(p);
             p->key = -VertexError(&p->target);
-            queue.SiftDown(p->QueueNode());
+            queue.Rekey(p->QueueNode());
         }
         DeleteVertex(vertex1);
         for (auto it = vertex0->pairs.begin(); it != vertex0->pairs.end(); ++it) {

@@ -161,7 +161,7 @@ public:
     // by each; every vertex lists only live pairs that contain it; every pairMap entry points at
     // a live pair with that key; lockedVertices and boundaryVertices hold only mesh vertices; and
     // when a queue is given, its tree is well linked and counted and holds exactly the pairs of
-    // vertPairs other than `notQueued` (key order is not checked: re-keyed pairs only sift down).
+    // vertPairs other than `notQueued` (key order is not checked here).
     std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
                                               const VertPairWithAllTests* notQueued = nullptr) const;
 

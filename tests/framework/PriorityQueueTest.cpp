@@ -110,6 +110,27 @@ TEST_F(PriorityQueueTest, EqualChildrenTheStrictlySmallerLeftSubtreeRises)
     EXPECT_EQ(queue.CheckInvariants(), 4);
 }
 
+TEST_F(PriorityQueueTest, RekeyMovesUpPastSmallerKeysButNotPastEqualOnes)
+{
+    Node* top = Insert(10);
+    Node* a = Insert(5);
+    Node* b = Insert(4);
+    ASSERT_EQ(queue.root, top);
+    b->key = 10;  // equal to the root: stays below it
+    queue.Rekey(b);
+    EXPECT_EQ(queue.root, top);
+    EXPECT_EQ(b->parent, top);
+    b->key = 11;
+    queue.Rekey(b);
+    EXPECT_EQ(queue.root, b);
+    a->key = -1;  // lowered: Rekey sifts it down like SiftDown
+    queue.Rekey(a);
+    EXPECT_EQ(queue.CheckInvariants(), 3);
+    EXPECT_EQ(queue.ExtractMax(), b);
+    EXPECT_EQ(queue.ExtractMax(), top);
+    EXPECT_EQ(queue.ExtractMax(), a);
+}
+
 TEST_F(PriorityQueueTest, RemovingALeafOnlyUnlinksIt)
 {
     Node* top = Insert(9);
@@ -238,10 +259,15 @@ TEST(PriorityQueueRandomTest, MixedOperationsKeepEveryInvariant)
                 queue.Remove(n, false);
                 inside.erase(n);
                 outside.push_back(n);
-            } else if (!inside.empty()) {
+            } else if (op < 9 && !inside.empty()) {
                 Node* n = *pick(inside);
                 n->key -= std::uniform_int_distribution<int>(0, 10)(rng);
                 queue.SiftDown(n);
+            } else if (!inside.empty()) {
+                // Re-keying in either direction, as after a contraction.
+                Node* n = *pick(inside);
+                n->key += std::uniform_int_distribution<int>(-10, 10)(rng);
+                queue.Rekey(n);
             }
             ASSERT_EQ(queue.CheckInvariants(), static_cast<std::int64_t>(inside.size()))
                 << "seed " << seed << " step " << step;
