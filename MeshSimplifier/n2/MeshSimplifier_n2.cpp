@@ -43,10 +43,14 @@ MeshSimplifier_n2::~MeshSimplifier_n2()
 std::int32_t MeshSimplifier_n2::Simplify(MeshAbstract* meshArg, List* edges, double threshold,
                                          std::int32_t target, std::int32_t modeArg)
 {
+    // One run per simplifier: the first run's edges may name vertices it deleted.
+    if (hasRun_)
+        return 0;
     mode = static_cast<std::uint32_t>(modeArg);
     mesh = dynamic_cast<Mesh_n2*>(meshArg);
     if (!mesh)
         return 0;
+    hasRun_ = true;
     initialTriCount = mesh->tris.count;
     initialVertexCount = mesh->vertices.count;
 
@@ -182,6 +186,9 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
 void MeshSimplifier_n2::ReleaseRunState(PriorityQueue* queue)
 {
     queue->Clear(false);
+    // The pairs are about to go: no vertex may keep pointing at them.
+    for (List::Node* n = mesh->vertices.first; n; n = n->next)
+        static_cast<Vertex_n2*>(n)->pairs.clear();
     vertPairs.Clear(true);
     pairMap.clear();
     boundaryVertices.clear();

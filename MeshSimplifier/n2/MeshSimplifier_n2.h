@@ -63,7 +63,8 @@ public:
     // pairs touching a border vertex are never contracted).
     // Returns 0 when a triangle repeats a vertex (mesh untouched), 1 when simplified, 2 when
     // simplified with the vertices of input defects (non-manifold or duplicate edges, duplicate
-    // triangles) locked in place. Cancellation through OnStep returns 1 or 2.
+    // triangles) locked in place. Cancellation through OnStep returns 1 or 2. A simplifier runs
+    // once: a later call returns 0 and touches nothing (make a new simplifier for a new run).
     std::int32_t Simplify(MeshAbstract* meshArg, List* edges, double threshold, std::int32_t target,
                           std::int32_t modeArg) override;
 
@@ -175,6 +176,7 @@ protected:
     // The undo log of ContractPair, kept from one contraction to the next so that a contraction
     // allocates nothing for it.
     std::unique_ptr<ContractionRecord> record_;
+    bool hasRun_ = false;
 };
 
 }  // namespace MO

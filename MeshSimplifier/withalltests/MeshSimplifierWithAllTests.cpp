@@ -73,10 +73,14 @@ std::int32_t MeshSimplifierWithAllTests::Simplify(MeshAbstract* meshArg, List* e
 
 bool MeshSimplifierWithAllTests::BeginRun(MeshAbstract* meshArg, std::uint32_t runMode)
 {
+    // One run per simplifier: the first run's edges may name vertices it deleted.
+    if (hasRun_)
+        return false;
     mode = runMode;
     auto* ownMesh = dynamic_cast<MeshWithAllTests*>(meshArg);
     if (!ownMesh)
         return false;
+    hasRun_ = true;
     mesh = ownMesh;
     initialTriCount = mesh->tris.count;
     initialVertexCount = mesh->vertices.count;
@@ -164,6 +168,9 @@ void MeshSimplifierWithAllTests::ContractCheapestPair(PriorityQueue& queue)
 void MeshSimplifierWithAllTests::CleanUp(PriorityQueue& queue)
 {
     queue.Clear(false);
+    // The pairs are about to go: no vertex may keep pointing at them.
+    for (List::Node* n = mesh->vertices.first; n; n = n->next)
+        static_cast<VertexWithAllTests*>(n)->pairs.clear();
     vertPairs.Clear(true);
     pairMap.clear();
     boundaryVertices.clear();

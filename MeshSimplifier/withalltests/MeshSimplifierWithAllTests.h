@@ -75,7 +75,8 @@ public:
     // vertices belong to the mesh). threshold is unused. Result: 0 for a mesh of another family
     // (nothing touched) or a triangle with a repeated corner (mesh unchanged); 1 simplified;
     // 2 simplified with the vertices of input defects (non-manifold or duplicate edges, duplicate
-    // triangles) locked. Cancellation through the hook keeps 1 or 2.
+    // triangles) locked. Cancellation through the hook keeps 1 or 2. A simplifier runs once: a
+    // later call returns 0 and touches nothing.
     std::int32_t Simplify(MeshAbstract* mesh, List* edges, double threshold, std::int32_t target,
                           std::int32_t mode) override;
 
@@ -175,6 +176,7 @@ public:
     std::set<VertexWithAllTests*> lockedVertices;
     std::map<std::pair<VertexWithAllTests*, VertexWithAllTests*>, VertPairWithAllTests*> pairMap;
     std::uint32_t mode = 0;
+    bool hasRun_ = false;  // a simplifier runs once; later calls return 0
 
 private:
     bool BordersConstrained() const;

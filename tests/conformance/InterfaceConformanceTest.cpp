@@ -361,6 +361,22 @@ TYPED_TEST(FamilyConformance, MeshOfTheOtherFamilyReturnsZeroAndIsUntouched)
     EXPECT_LE(other.mesh->GetTriList()->count, 10);
 }
 
+// A second Simplify on a simplifier that has run used to crash in the queue (the clean-up left
+// the vertices' pair lists naming deleted pairs). A simplifier now runs once: a later call
+// returns 0 and leaves the mesh as the first run left it.
+TYPED_TEST(FamilyConformance, SecondSimplifyReturnsZeroAndLeavesTheMeshAlone)
+{
+    using Factory = typename TypeParam::Factory;
+    for (int mode : {1, 2, 4}) {
+        FamilyRun run(std::make_unique<Factory>(), mstest::MakeWavyGrid(6, 6));
+        ASSERT_EQ(run.Simplify(30, mode), 1);
+        const MeshSnapshot after = TakeSnapshot(*run.mesh);
+        EXPECT_EQ(run.Simplify(10, mode), 0) << "mode " << mode;
+        EXPECT_TRUE(TakeSnapshot(*run.mesh) == after) << "mode " << mode;
+        EXPECT_TRUE(mstest::CheckMeshInvariants(*run.mesh).empty());
+    }
+}
+
 TYPED_TEST(FamilyConformance, ThresholdIsAcceptedAndIgnored)
 {
     using Factory = typename TypeParam::Factory;

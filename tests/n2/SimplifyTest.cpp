@@ -289,7 +289,9 @@ TEST(N2Driver, MeshOfAnotherFamilyReturnsZero)
     EXPECT_EQ(foreign.tris.count, 0);
 }
 
-TEST(N2Driver, ARunLeavesNoPairsAndTheSimplifierCanRunAgain)
+// A simplifier lives for one run: a second Simplify returns 0 and touches nothing (the first
+// run's edges may name vertices it deleted); a new simplifier goes on from the result.
+TEST(N2Driver, ARunLeavesNoPairsAndASecondRunNeedsANewSimplifier)
 {
     const PoolUse before = CurrentPoolUse();
     {
@@ -300,10 +302,16 @@ TEST(N2Driver, ARunLeavesNoPairsAndTheSimplifierCanRunAgain)
         EXPECT_TRUE(s.pairMap.empty());
         EXPECT_TRUE(s.lockedVertices.empty());
         EXPECT_TRUE(s.boundaryVertices.empty());
+        for (MO::List::Node* n = input.mesh->GetVertexList()->first; n; n = n->next)
+            EXPECT_TRUE(static_cast<MO::Vertex_n2*>(n)->pairs.empty());
         EXPECT_EQ(CurrentPoolUse().pair, before.pair);
-        // A second run on the result, with fresh edges, goes on from where the first stopped.
+        const int kept = input.Tris();
+        EXPECT_EQ(s.Simplify(input.mesh.get(), &input.edges, -1.0, 60, 1), 0);
+        EXPECT_EQ(input.Tris(), kept);
+
         N2Mesh again(mstest::ToIndexed(*input.mesh));
-        EXPECT_EQ(s.Simplify(again.mesh.get(), &again.edges, -1.0, 60, 2), 1);
+        TestableSimplifier_n2 t;
+        EXPECT_EQ(t.Simplify(again.mesh.get(), &again.edges, -1.0, 60, 2), 1);
         EXPECT_LE(again.Tris(), 60);
         EXPECT_TRUE(mstest::CheckClosedManifold(*again.mesh).empty());
     }
