@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class TargetKind { Ratio, Percent, Triangles };
+#include "SimplifyTarget.h"
 
 struct Options {
     std::vector<std::string> inputs;  // none: simplify the built-in demo mesh

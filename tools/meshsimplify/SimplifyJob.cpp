@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <new>
@@ -14,6 +13,7 @@
 #include "MeshWriter.h"
 #include "Polykern/Polykern.h"
 #include "ProgressReporter.h"
+#include "SimplifyTarget.h"
 #include "StagedOutput.h"
 #include "SurfaceConversion.h"
 
@@ -58,20 +58,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (result.inputTriangles > INT_MAX)
         return Failed(result, result.input, "has more triangles than the library can take");
 
-    int targetTriangles = 0;
-    int percentMode = 0;
-    switch (settings.targetKind) {
-    case TargetKind::Ratio:
-        targetTriangles = static_cast<int>(
-            std::floor(settings.ratio * static_cast<double>(result.inputTriangles)));
-        break;
-    case TargetKind::Percent:
-        percentMode = 1;
-        break;
-    case TargetKind::Triangles:
-        targetTriangles = settings.targetTriangles;
-        break;
-    }
+    const EntryPointTarget target = TargetFor(settings.targetKind, settings.ratio,
+                                              settings.targetTriangles, result.inputTriangles);
 
     if (settings.cancel && settings.cancel->load())
         result.interrupted = true;
@@ -88,7 +76,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
         result.loadSeconds += SecondsSince(checkStart);
         simplifyStart = Clock::now();
         simplified.reset(QSlimSimplifierAdapter(source.get(), settings.qslimType, &result.status,
-                                                targetTriangles, settings.percent, percentMode,
+                                                target.targetTriangles, settings.percent,
+                                                target.percentMode,
                                                 CHECK_LEVEL_TOPOLOGY, &reporter));
     } catch (const std::bad_alloc&) {
         return Failed(result, result.input, "out of memory while simplifying");

@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "SimplifyJob.h"
-
-// The status word in words; status 2 says that defective input vertices were kept fixed.
-std::string StatusText(int status);
+#include "StatusText.h"
 
 // Peak resident memory of this process so far, in MiB.
 double PeakMemoryMiB();
