@@ -2,14 +2,17 @@
 # One entry point for a fresh Debian machine: installs what is missing, configures, builds, runs.
 #
 #   scripts/run.sh demo   build and run the main job
-#   scripts/run.sh test   build everything and run the whole suite: normal build, sanitizer build
+#   scripts/run.sh test   build everything and run the whole suite: normal build, the Python module
+#                         installed into a virtual environment and its tests, sanitizer build
 #                         with expensive checks, a bounded fuzzing run, the Windows build under wine
+#   scripts/run.sh python the normal build and the Python module's step alone
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv)
 
 . "$root/scripts/install-missing.sh"
 
@@ -18,6 +21,18 @@ configure_and_build() {  # dir, extra cmake args...
   shift
   cmake -S "$root" -B "$dir" -G Ninja -DMS_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
+}
+
+# Installs the Python module with Debian's Python (not one on PATH) into a fresh virtual
+# environment, as the README tells users to, and runs its tests against the built program.
+python_module_tests() {
+  local venv="$root/build/python-venv"
+  rm -rf "$venv"
+  /usr/bin/python3 -m venv --system-site-packages "$venv"
+  CMAKE_BUILD_PARALLEL_LEVEL="$jobs" "$venv/bin/pip" install --no-index --no-build-isolation "$root/python"
+  # From the root, so that the installed package is imported, not python/meshsimplifier.
+  (cd "$root" && MESHSIMPLIFY_EXE="$root/build/bin/meshsimplify" \
+    "$venv/bin/python" -m pytest -p no:cacheprovider -rs python/tests)
 }
 
 case "${1:-}" in
@@ -31,14 +46,20 @@ case "${1:-}" in
     install_missing "${packages[@]}"
     configure_and_build "$root/build"
     ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
+    python_module_tests
     configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DMS_EXPENSIVE_CHECKS=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
     "$root/scripts/fuzz.sh" 60
     "$root/scripts/windows.sh"
     ;;
+  python)
+    install_missing "${packages[@]}"
+    configure_and_build "$root/build"
+    python_module_tests
+    ;;
   *)
-    echo "usage: $0 demo|test" >&2
+    echo "usage: $0 demo|test|python" >&2
     exit 2
     ;;
 esac

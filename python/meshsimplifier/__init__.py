@@ -158,7 +158,16 @@ def _faces(faces, vertex_count):
     if isinstance(faces, (str, bytes)) or faces is None:
         raise TypeError(f"faces must be an array or a sequence of faces, got "
                         f"{type(faces).__name__}")
-    array = faces if isinstance(faces, np.ndarray) else _rectangular(faces)
+    if isinstance(faces, np.ndarray):
+        # An object array holds polygons of different sizes, like a list of them.
+        array = None if faces.dtype == object else faces
+    else:
+        try:
+            faces = list(faces)  # also takes a generator, which np.asarray would not
+        except TypeError:
+            raise TypeError(f"faces must be an array or a sequence of faces, got "
+                            f"{type(faces).__name__}") from None
+        array = _rectangular(faces)
     if array is not None and array.size == 0:
         raise ValueError("faces holds no faces")
     if array is not None:

@@ -36,6 +36,7 @@ BAD = [
     ({"faces": FACES.astype(float)}, TypeError, "faces must hold integer vertex indices"),
     ({"faces": FACES.astype(bool)}, TypeError, "faces must hold integer vertex indices"),
     ({"faces": "0 1 2"}, TypeError, "faces must be an array"),
+    ({"faces": 3}, TypeError, "faces must be an array"),
     ({"faces": None}, TypeError, "faces must be an array"),
     ({"faces": FACES[:, :2]}, ValueError, r"faces must have shape \(m, 3\)"),
     ({"faces": FACES.ravel()}, ValueError, r"faces must have shape \(m, 3\)"),

@@ -171,15 +171,23 @@ def test_polygons_are_triangulated_inside_their_own_corners():
         len(p) - 2 for p in polygons)
 
 
+def object_array(polygons):
+    array = np.empty(len(polygons), dtype=object)
+    array[:] = [np.array(p, dtype=np.int32) for p in polygons]
+    return array
+
+
 @pytest.mark.parametrize("ratio", [1.0, 0.5])
-def test_polygon_list_and_padded_array_agree(ratio):
+@pytest.mark.parametrize("form", [padded, object_array, lambda p: (tuple(f) for f in p)],
+                         ids=["padded array", "object array", "generator of tuples"])
+def test_polygon_forms_agree_with_the_list(ratio, form):
     vertices, polygons = polygon_sheet()
     as_list = simplify(vertices, polygons, ratio=ratio)
-    as_array = simplify(vertices, padded(polygons), ratio=ratio)
+    other = simplify(vertices, form(polygons), ratio=ratio)
     assert len(as_list.faces) == math.floor(ratio * as_list.result.input_triangles)
-    np.testing.assert_array_equal(as_list.vertices, as_array.vertices)
-    np.testing.assert_array_equal(as_list.faces, as_array.faces)
-    check_triangle_mesh(as_array.vertices, as_array.faces)
+    np.testing.assert_array_equal(as_list.vertices, other.vertices)
+    np.testing.assert_array_equal(as_list.faces, other.faces)
+    check_triangle_mesh(other.vertices, other.faces)
 
 
 def test_repeated_corners_are_cleaned_like_the_program_does():
