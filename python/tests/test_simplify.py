@@ -226,8 +226,8 @@ def test_inputs_are_not_modified(sphere):
         np.testing.assert_array_equal(array, before)
     # The results are new arrays, not views of the inputs.
     for result in out[:3]:
-        assert result.flags.owndata or result.base is not None
-        assert not np.shares_memory(result, vertices) and not np.shares_memory(result, faces)
+        for array in (vertices, faces, ids):
+            assert not np.shares_memory(result, array)
 
 
 def test_input_lists_are_not_modified():

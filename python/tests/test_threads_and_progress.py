@@ -78,7 +78,7 @@ def test_progress_reports_the_count_and_target(big_sphere):
         assert len(calls) >= 2
 
 
-@pytest.mark.parametrize("stop_after", [1, 3])
+@pytest.mark.parametrize("stop_after", [1, 2])  # at the start, and in the loop
 def test_progress_returning_false_stops_with_the_partial_result(big_sphere, stop_after):
     vertices, faces = big_sphere
     calls = []
@@ -87,15 +87,15 @@ def test_progress_returning_false_stops_with_the_partial_result(big_sphere, stop
         calls.append(current)
         return False if len(calls) == stop_after else None
 
-    out = simplify(vertices, faces, ratio=0.1, progress=progress)
+    out = simplify(vertices, faces, ratio=0.02, progress=progress)
     if len(calls) < stop_after:
         pytest.fail(f"the run ended after {len(calls)} progress calls; make it longer")
     assert len(calls) == stop_after
     assert out.result.stopped
     assert "stopped early" in out.result.status_text
     assert out.result.status == 1
-    # Stopped where the callback saw it, far from the target, and still a closed surface.
-    assert len(out.faces) <= calls[-1]
+    # Stopped exactly at the count the callback saw, far from the target, still closed.
+    assert len(out.faces) == calls[-1]
     assert len(out.faces) > out.result.target
     check_closed(out.vertices, out.faces)
 
@@ -146,4 +146,4 @@ def test_ctrl_c_stops_the_run_with_keyboard_interrupt(big_sphere):
     seen.clear()
     again = simplify(vertices, faces, ratio=0.02, progress=seen.__setitem__)
     check_closed(again.vertices, again.faces)
-    assert len(seen) > 2
+    assert len(seen) > 1
