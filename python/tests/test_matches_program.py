@@ -17,16 +17,22 @@ def float32_exact(vertices):
     return vertices.astype(np.float32).astype(np.float64)
 
 
-def write_ply(path, vertices, faces):
-    """Binary PLY with double coordinates: no decimal conversion on the way in."""
+def write_ply(path, vertices, faces, colours=None):
+    """Binary PLY with double coordinates (no decimal conversion on the way in) and, when given,
+    a colour per face (rows of red, green, blue), which the program carries as the face's
+    attributes."""
     header = ("ply\nformat binary_little_endian 1.0\n"
               f"element vertex {len(vertices)}\n"
               "property double x\nproperty double y\nproperty double z\n"
-              f"element face {len(faces)}\nproperty list uchar int vertex_indices\nend_header\n")
+              f"element face {len(faces)}\nproperty list uchar int vertex_indices\n")
+    if colours is not None:
+        header += "property uchar red\nproperty uchar green\nproperty uchar blue\n"
     body = [np.ascontiguousarray(vertices, dtype="<f8").tobytes()]
-    for face in faces:
+    for k, face in enumerate(faces):
         body.append(np.uint8(len(face)).tobytes() + np.asarray(face, dtype="<i4").tobytes())
-    path.write_bytes(header.encode() + b"".join(body))
+        if colours is not None:
+            body.append(np.asarray(colours[k], dtype=np.uint8).tobytes())
+    path.write_bytes((header + "end_header\n").encode() + b"".join(body))
 
 
 def read_off(path):
@@ -45,9 +51,9 @@ def read_off(path):
     return vertices, np.array(faces, dtype=np.int64).reshape(-1, 3)
 
 
-def run_program(exe, tmp_path, vertices, faces, arguments):
+def run_program(exe, tmp_path, vertices, faces, arguments, colours=None):
     source, result = tmp_path / "in.ply", tmp_path / "out.off"
-    write_ply(source, vertices, faces)
+    write_ply(source, vertices, faces, colours)
     subprocess.run([exe, str(source), "-o", str(result), "--quiet", *arguments], check=True,
                    timeout=300)
     return read_off(result)
@@ -90,3 +96,40 @@ def test_same_result_as_the_program(meshsimplify_exe, tmp_path, make, options, a
     assert len(out.faces) < faces.shape[0] * (faces.shape[1] - 2) or options.get("ratio") == 1.0
     np.testing.assert_array_equal(out.vertices, expected_vertices)
     np.testing.assert_array_equal(out.faces, expected_faces)
+
+
+def read_ply_face_colours(path):
+    """The (m, 4) face colours of the program's binary PLY output (triangles only)."""
+    data = path.read_bytes()
+    end = data.index(b"end_header\n") + len(b"end_header\n")
+    header = data[:end].decode().split("\n")
+    assert "format binary_little_endian 1.0" in header
+    assert "property list uchar int vertex_indices" in header and "property uchar alpha" in header
+    counts = {line.split()[1]: int(line.split()[2]) for line in header
+              if line.startswith("element ")}
+    vertex_bytes = 12 * counts["vertex"]  # three float32 per vertex
+    face = np.dtype([("size", "u1"), ("corners", "<i4", 3), ("rgba", "u1", 4)])
+    faces = np.frombuffer(data, dtype=face, count=counts["face"], offset=end + vertex_bytes)
+    assert (faces["size"] == 3).all() and end + vertex_bytes + faces.nbytes == len(data)
+    return faces["rgba"]
+
+
+@pytest.mark.parametrize("ratio", [0.3, 0.05])
+def test_same_result_as_the_program_with_attributes(meshsimplify_exe, tmp_path, ratio):
+    """Face colours in the program and ids in the module both travel as facet attributes: the
+    same mesh gives the same triangles, each with the attribute of the same source face."""
+    vertices, faces = sphere()
+    centroids = vertices[faces].mean(axis=1)
+    ids = (centroids[:, 0] > 0).astype(np.int64) + 2 * (centroids[:, 2] > 0.3)
+    palette = np.array([[255, 0, 0, 255], [0, 255, 0, 255], [0, 0, 255, 255],
+                        [255, 255, 0, 255]])
+    expected_vertices, expected_faces = run_program(
+        meshsimplify_exe, tmp_path, vertices, faces, ["--ratio", str(ratio)], palette[ids, :3])
+    subprocess.run([meshsimplify_exe, str(tmp_path / "in.ply"), "-o", str(tmp_path / "out.ply"),
+                    "--quiet", "--ratio", str(ratio)], check=True, timeout=300)
+    colours = read_ply_face_colours(tmp_path / "out.ply")
+    out = simplify(vertices, faces, ratio=ratio, face_attributes=ids)
+    np.testing.assert_array_equal(out.vertices, expected_vertices)
+    np.testing.assert_array_equal(out.faces, expected_faces)
+    assert len(set(out.face_attributes.tolist())) == 4
+    np.testing.assert_array_equal(palette[out.face_attributes], colours)
