@@ -10,6 +10,15 @@ PythonProgress::PythonProgress(py::object callback, bool checkSignals)
 {
 }
 
+void PythonProgress::AfterTriangulate()
+{
+    ProgressReporter::AfterTriangulate();
+    // Between the two long steps of preparing a large mesh: a Ctrl-C during the first is found
+    // here, and the contraction then stops at its first step.
+    if (checkSignals_)
+        Visit(-1);
+}
+
 void PythonProgress::BeforeSimplify(int triangleCount, int target)
 {
     ProgressReporter::BeforeSimplify(triangleCount, target);
@@ -39,7 +48,7 @@ void PythonProgress::Visit(int triangleCount)
     try {
         if (checkSignals_ && PyErr_CheckSignals() != 0)
             throw py::error_already_set();
-        if (!callback_.is_none()) {
+        if (!callback_.is_none() && triangleCount >= 0) {
             ++calls_;
             py::object answer = callback_(triangleCount, Target());
             if (answer.ptr() == Py_False) {

@@ -21,6 +21,7 @@ public:
     // GIL held; the library's calls may come without it.
     PythonProgress(pybind11::object callback, bool checkSignals);
 
+    void AfterTriangulate() override;
     void BeforeSimplify(int triangleCount, int target) override;
     bool Step(int triangleCount) override;
 
@@ -32,7 +33,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // Takes the GIL, handles signals and calls the callback; sets stop_ when the run must end.
+    // Takes the GIL, handles signals and calls the callback (unless triangleCount is negative);
+    // sets stop_ when the run must end.
     void Visit(int triangleCount);
 
     pybind11::object callback_;
