@@ -51,12 +51,21 @@ def read_off(path):
     return vertices, np.array(faces, dtype=np.int64).reshape(-1, 3)
 
 
+def off_text(vertices, faces):
+    """An OFF file as the program writes one: 17 significant digits, C's %g."""
+    lines = ["OFF", f"{len(vertices)} {len(faces)} 0"]
+    lines += ["%.17g %.17g %.17g" % tuple(p) for p in vertices]
+    lines += [" ".join(str(int(i)) for i in [len(f), *f]) for f in faces]
+    return "\n".join(lines) + "\n"
+
+
 def run_program(exe, tmp_path, vertices, faces, arguments, colours=None):
+    """The program's result (vertices, faces), and the text of its OFF file."""
     source, result = tmp_path / "in.ply", tmp_path / "out.off"
     write_ply(source, vertices, faces, colours)
     subprocess.run([exe, str(source), "-o", str(result), "--quiet", *arguments], check=True,
                    timeout=300)
-    return read_off(result)
+    return (*read_off(result), result.read_text())
 
 
 def sphere():
@@ -90,12 +99,13 @@ CASES = [
                          ids=[f"{m.__name__}{' '.join(a)}" for m, _, a in CASES])
 def test_same_result_as_the_program(meshsimplify_exe, tmp_path, make, options, arguments):
     vertices, faces = make()
-    expected_vertices, expected_faces = run_program(meshsimplify_exe, tmp_path, vertices, faces,
-                                                    arguments)
+    expected_vertices, expected_faces, text = run_program(meshsimplify_exe, tmp_path, vertices,
+                                                          faces, arguments)
     out = simplify(vertices, faces, **options)
     assert len(out.faces) < faces.shape[0] * (faces.shape[1] - 2) or options.get("ratio") == 1.0
     np.testing.assert_array_equal(out.vertices, expected_vertices)
     np.testing.assert_array_equal(out.faces, expected_faces)
+    assert off_text(out.vertices, out.faces) == text  # the same bytes as the program's file
 
 
 def read_ply_face_colours(path):
@@ -123,7 +133,7 @@ def test_same_result_as_the_program_with_attributes(meshsimplify_exe, tmp_path, 
     ids = (centroids[:, 0] > 0).astype(np.int64) + 2 * (centroids[:, 2] > 0.3)
     palette = np.array([[255, 0, 0, 255], [0, 255, 0, 255], [0, 0, 255, 255],
                         [255, 255, 0, 255]])
-    expected_vertices, expected_faces = run_program(
+    expected_vertices, expected_faces, _ = run_program(
         meshsimplify_exe, tmp_path, vertices, faces, ["--ratio", str(ratio)], palette[ids, :3])
     subprocess.run([meshsimplify_exe, str(tmp_path / "in.ply"), "-o", str(tmp_path / "out.ply"),
                     "--quiet", "--ratio", str(ratio)], check=True, timeout=300)
