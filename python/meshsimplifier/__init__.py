@@ -137,6 +137,8 @@ def _vertices(vertices):
         raise TypeError(f"vertices must hold float or integer numbers, got {array.dtype}")
     if array.ndim != 2 or array.shape[1] != 3:
         raise ValueError(f"vertices must have shape (n, 3), got {array.shape}")
+    if array.shape[0] == 0:
+        raise ValueError("vertices holds no vertices")
     if kind == "f":
         bad = ~np.isfinite(array).all(axis=1)
         if bad.any():

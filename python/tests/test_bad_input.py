@@ -23,6 +23,7 @@ BAD = [
     ({"vertices": VERTICES.ravel()}, ValueError, r"vertices must have shape \(n, 3\)"),
     ({"vertices": VERTICES[None]}, ValueError, r"vertices must have shape \(n, 3\)"),
     ({"vertices": [[0, 0, 0], [1, 0]]}, ValueError, "vertices must be an"),
+    ({"vertices": np.zeros((0, 3))}, ValueError, "vertices holds no vertices"),
     ({"vertices": VERTICES.astype(complex)}, TypeError, "vertices must hold float"),
     ({"vertices": VERTICES.astype(bool)}, TypeError, "vertices must hold float"),
     ({"vertices": VERTICES.astype(np.longdouble)}, TypeError, "vertices must hold float"),
