@@ -24,6 +24,12 @@ public:
     // Fills mesh from surface. Vertex indices are the positions of the host vertices in the
     // surface's vertex collection, triangle indices those of the facets (null entries count, so
     // indices can have gaps).
+    //
+    // Mesh positions are local: the host coordinates minus frameOrigin, the centre of the
+    // surface's bounding box. Quadrics, planes and targets are then computed on coordinates
+    // about the size of the mesh, so a mesh far from the origin simplifies as well as one at
+    // it (absolute coordinates would cancel in the quadric error). MeshToG3 adds the origin
+    // back.
     //   1: mesh, edges and sourceFacets are complete.
     //   0: surface or mesh is null, or the surface has no vertices; nothing was created.
     //   2: a facet is not a triangle or one of its sides joins a vertex to itself. What was
@@ -34,11 +40,14 @@ public:
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
     MO::AbstractFactory* factory = nullptr;
+    // Set by Convert: the centre of the surface's bounding box (w = 1).
+    MO::Vec4 frameOrigin{0.0, 0.0, 0.0, 1.0};
     // Looked up by key only, never walked: hashed.
     std::unordered_map<G3Vertex*, MO::VertexAbstract*> vertexMap;
     std::unordered_map<G3Facet*, MO::TriAbstract*> facetMap;
 
 private:
+    void ChooseFrame();
     void VertexPass();
     int TrianglePass(MO::SourceFacetMap* sourceFacets);
     int DualGraphPass();

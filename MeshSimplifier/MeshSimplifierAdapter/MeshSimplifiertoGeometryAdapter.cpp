@@ -127,6 +127,9 @@ G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qsl
                     *status = 2;
                 if (progress)
                     progress->BeforeBuild();
+                toSurface.hasFrame = true;
+                toSurface.frameOrigin = toMesh.frameOrigin;
+                toSurface.frameSource = surface;
                 result = toSurface.Convert(mesh, &sourceFacets);
                 if (result) {
                     if (progress)

@@ -19,8 +19,19 @@ public:
     // is deleted). The source facets named in sourceFacets must still exist.
     G3Surface* Convert(MO::MeshAbstract* mesh, const MO::SourceFacetMap* sourceFacets);
 
+    // Where a mesh vertex goes in host coordinates (see the frame fields).
+    MO::Vec4 HostCoordinates(MO::VertexAbstract& vertex) const;
+
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
+    // The local frame of G3ToMesh, set by the caller before Convert: host coordinates are mesh
+    // positions plus frameOrigin. A vertex whose position is still the one its source vertex
+    // (frameSource's vertex at the vertex's index) converted to gets the source's exact
+    // coordinates, so vertices that never moved keep every bit. Without a frame (the default,
+    // hasFrame false) positions are copied unchanged.
+    bool hasFrame = false;
+    MO::Vec4 frameOrigin{0.0, 0.0, 0.0, 1.0};
+    G3Surface* frameSource = nullptr;
     // Looked up by key only, never walked: hashed.
     std::unordered_map<MO::VertexAbstract*, G3Vertex*> hostVertexMap;
 };

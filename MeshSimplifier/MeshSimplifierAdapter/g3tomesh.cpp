@@ -1,5 +1,7 @@
 // Surface-to-mesh conversion.
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "MeshSimplifierAdapter/DebugCheck.h"
@@ -76,6 +78,7 @@ int G3ToMesh::Convert(G3Surface* sourceSurface, MO::MeshAbstract* targetMesh, MO
     if (surface->GetVertexCount() == 0)
         return kNothingToConvert;
 
+    ChooseFrame();
     VertexPass();
     int result = TrianglePass(sourceFacets);
     if (result == kConverted)
@@ -88,13 +91,38 @@ int G3ToMesh::Convert(G3Surface* sourceSurface, MO::MeshAbstract* targetMesh, MO
     return result;
 }
 
+void G3ToMesh::ChooseFrame()
+{
+    double low[3] = {0.0, 0.0, 0.0};
+    double high[3] = {0.0, 0.0, 0.0};
+    bool first = true;
+    ForEach<G3Vertex>(surface->GetVertexList(), [&](int, G3Vertex* hostVertex) {
+        const double* coo = hostVertex->GetCoo();
+        for (int axis = 0; axis < 3; ++axis) {
+            // Non-finite coordinates stay out of the frame; they propagate as before.
+            if (!std::isfinite(coo[axis]))
+                continue;
+            if (first || coo[axis] < low[axis])
+                low[axis] = coo[axis];
+            if (first || coo[axis] > high[axis])
+                high[axis] = coo[axis];
+        }
+        first = false;
+        return true;
+    });
+    // Halves first: the sum of two huge coordinates could overflow.
+    frameOrigin = MO::Vec4{low[0] * 0.5 + high[0] * 0.5, low[1] * 0.5 + high[1] * 0.5,
+                           low[2] * 0.5 + high[2] * 0.5, 1.0};
+}
+
 void G3ToMesh::VertexPass()
 {
     vertexMap.reserve(static_cast<std::size_t>(surface->GetVertexList()->GetCount()));
     ForEach<G3Vertex>(surface->GetVertexList(), [this](int position, G3Vertex* hostVertex) {
         ElementGuard<MO::VertexAbstract> vertex(factory->CreateVertex());
         const double* coo = hostVertex->GetCoo();
-        vertex.get()->SetPosition(MO::Vec4{coo[0], coo[1], coo[2], 1.0});
+        vertex.get()->SetPosition(MO::Vec4{coo[0] - frameOrigin.x, coo[1] - frameOrigin.y,
+                                           coo[2] - frameOrigin.z, 1.0});
         vertex.get()->index = position;
         mesh->GetVertexList()->Append(vertex.get());
         vertexMap[hostVertex] = vertex.release();

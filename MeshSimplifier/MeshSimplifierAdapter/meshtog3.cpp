@@ -7,6 +7,23 @@
 #include "MeshSimplifierAdapter/MeshToG3.h"
 #include "framework/TriAbstract.h"
 
+MO::Vec4 MeshToG3::HostCoordinates(MO::VertexAbstract& vertex) const
+{
+    const MO::Vec4 p = *vertex.GetPosition();
+    if (!hasFrame)
+        return p;
+    if (frameSource) {
+        const auto* source = dynamic_cast<const G3Vertex*>(frameSource->GetVertexList()->get(vertex.index));
+        if (source) {
+            const double* c = source->GetCoo();
+            if (c[0] - frameOrigin.x == p.x && c[1] - frameOrigin.y == p.y &&
+                c[2] - frameOrigin.z == p.z)
+                return MO::Vec4{c[0], c[1], c[2], 1.0};
+        }
+    }
+    return MO::Vec4{p.x + frameOrigin.x, p.y + frameOrigin.y, p.z + frameOrigin.z, 1.0};
+}
+
 G3Surface* MeshToG3::Convert(MO::MeshAbstract* sourceMesh, const MO::SourceFacetMap* sourceFacets)
 {
     DEBUG_CHECK(sourceMesh != nullptr, "");
@@ -23,8 +40,8 @@ G3Surface* MeshToG3::Convert(MO::MeshAbstract* sourceMesh, const MO::SourceFacet
         auto* vertex = static_cast<MO::VertexAbstract*>(node);
         if (vertex->GetTris()->empty())
             continue;
-        const MO::Vec4* p = vertex->GetPosition();
-        G3Vertex* hostVertex = surface->AddVertex(p->x, p->y, p->z, 0);
+        const MO::Vec4 p = HostCoordinates(*vertex);
+        G3Vertex* hostVertex = surface->AddVertex(p.x, p.y, p.z, 0);
         DEBUG_CHECK(hostVertex != nullptr, "");
         if (!hostVertex) {
             surface = nullptr;
