@@ -95,7 +95,11 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, Prio
         mesh->tris.Remove(t, true);
     }
 
-    while (!flatTris.empty()) {
+    // A flip can leave one of its two new triangles flat as well (its far corner in line with
+    // the flat one's), and such a triangle is repaired in turn. The budget bounds the chain
+    // in a degenerate neighbourhood where flips could go round in circles.
+    std::size_t budget = 4 * flatTris.size() + 16;
+    while (!flatTris.empty() && budget-- > 0) {
         Tri_n2* t = flatTris.front();
         flatTris.pop_front();
         if (!t->adjacent[0] || !t->adjacent[1] || !t->adjacent[2]) {
@@ -194,7 +198,11 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     if (waiting != record.flatTris.end()) {
         record.flatTris.erase(waiting);
         record.flatTris.push_back(t2);
+    } else if (IsZeroNormal(t2->normal)) {
+        record.flatTris.push_back(t2);  // flat in its turn: repaired after the others
     }
+    if (IsZeroNormal(t1->normal))
+        record.flatTris.push_back(t1);
 
     mesh->tris.Remove(t, true);
     mesh->tris.Remove(n, true);
