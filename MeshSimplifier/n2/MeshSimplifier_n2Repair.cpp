@@ -102,26 +102,31 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, Prio
     while (!flatTris.empty() && budget-- > 0) {
         Tri_n2* t = flatTris.front();
         flatTris.pop_front();
-        if (!t->adjacent[0] || !t->adjacent[1] || !t->adjacent[2]) {
-            // A flat border triangle that holds a border vertex's fan together stays, flat, as
-            // one with a too short side does: deleting it would pinch the surface at that vertex.
-            const bool pinches = !IsSingleFan(Corner(t, 0), t) || !IsSingleFan(Corner(t, 1), t) ||
-                                 !IsSingleFan(Corner(t, 2), t);
-            if (!pinches)
-                simplifier->RemoveTri(t, queue, &savedPair);
-            continue;
-        }
         const double l0 = Distance2(Corner(t, 0)->position, Corner(t, 1)->position);
         const double l1 = Distance2(Corner(t, 1)->position, Corner(t, 2)->position);
         const double l2 = Distance2(Corner(t, 2)->position, Corner(t, 0)->position);
-        if (std::min({l0, l1, l2}) < kShortSideRatio2 * std::max({l0, l1, l2}))
-            continue;
         // A tie for the longest side picks side 2.
         int side = 2;
         if (l0 > l1 && l0 > l2)
             side = 0;
         else if (l1 > l0 && l1 > l2)
             side = 1;
+        if (!t->adjacent[0] || !t->adjacent[1] || !t->adjacent[2]) {
+            // A flat border triangle goes, unless it holds a border vertex's fan together:
+            // deleting it would pinch the surface at that vertex. Then it is flipped across its
+            // longest side when that side lies inside the surface, like an inner one, and kept
+            // only when it cannot be.
+            const bool pinches = !IsSingleFan(Corner(t, 0), t) || !IsSingleFan(Corner(t, 1), t) ||
+                                 !IsSingleFan(Corner(t, 2), t);
+            if (!pinches)
+                simplifier->RemoveTri(t, queue, &savedPair);
+            else if (t->adjacent[side] &&
+                     std::min({l0, l1, l2}) >= kShortSideRatio2 * std::max({l0, l1, l2}))
+                simplifier->FlipLongestSide(t, side, *this, queue);
+            continue;
+        }
+        if (std::min({l0, l1, l2}) < kShortSideRatio2 * std::max({l0, l1, l2}))
+            continue;
         simplifier->FlipLongestSide(t, side, *this, queue);
     }
     ClearLists();

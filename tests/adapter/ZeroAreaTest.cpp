@@ -1,16 +1,13 @@
-// Clean inputs give no zero-area triangles inside the surface: a flat grid and a regular
-// tessellation of a plane with a hole, in every border type, come out without an inner triangle
-// whose corners are collinear. (A flip that repairs a flat triangle could leave one of its two
-// new triangles flat, which stayed.) A flat sliver along an open border is still kept where
-// deleting it would pinch a border vertex's fan.
+// Clean inputs give no zero-area triangles: a flat grid and a regular tessellation of a plane with
+// a hole, in every border type, come out without a triangle whose corners are collinear. Two
+// faults left them: a flip that repairs a flat triangle could leave one of its two new triangles
+// flat, and a flat sliver along an open border was kept where deleting it would pinch a border
+// vertex's fan (it is now flipped like an inner one).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <utility>
 #include <memory>
 #include <string>
 
@@ -38,33 +35,12 @@ IndexedMesh WithHole(IndexedMesh grid, int n, int lo, int hi)
     return out;
 }
 
-// Sides carried by one triangle only.
-std::set<std::pair<int, int>> BorderSides(const IndexedMesh& mesh)
-{
-    std::map<std::pair<int, int>, int> uses;
-    for (const auto& t : mesh.triangles)
-        for (int k = 0; k < 3; ++k)
-            ++uses[std::minmax(t[static_cast<std::size_t>(k)], t[static_cast<std::size_t>((k + 1) % 3)])];
-    std::set<std::pair<int, int>> border;
-    for (const auto& [side, count] : uses)
-        if (count == 1)
-            border.insert(side);
-    return border;
-}
-
-// Inner triangles (no side on the border) whose doubled area is at most 1e-6 of their longest
-// side squared, exactly zero included.
+// Triangles whose doubled area is at most 1e-6 of their longest side squared, exactly zero
+// included.
 int FlatTriangles(const IndexedMesh& mesh)
 {
-    const std::set<std::pair<int, int>> border = BorderSides(mesh);
     int flat = 0;
     for (const auto& t : mesh.triangles) {
-        bool onBorder = false;
-        for (int k = 0; k < 3; ++k)
-            onBorder = onBorder || border.count(std::minmax(t[static_cast<std::size_t>(k)],
-                                                            t[static_cast<std::size_t>((k + 1) % 3)]));
-        if (onBorder)
-            continue;
         const MO::Vec4& a = mesh.positions[static_cast<std::size_t>(t[0])];
         const MO::Vec4& b = mesh.positions[static_cast<std::size_t>(t[1])];
         const MO::Vec4& c = mesh.positions[static_cast<std::size_t>(t[2])];

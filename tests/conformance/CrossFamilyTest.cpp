@@ -228,16 +228,16 @@ TEST_F(CrossFamily, LockedVerticesWeighOnlyInN2AndReorderTiedPairs)
     EXPECT_FALSE(AfterIterations<N2>(defect, 1, 1) == AfterIterations<WithAllTests>(defect, 1, 1));
 }
 
-// Rule: a flat triangle on a border is deleted by WithAllTests always; n2 keeps it when deleting it
-// would split one of its corners' fans. n2 judges the flat triangles one at a time, in the
-// survivor's list order, each against the mesh as it is at that moment. Here, in iteration 201,
-// vertex 138 is moved onto the straight border x = 0 and three triangles become flat slivers
-// along it: 193 (102, 138, 119), 225 (119, 138, 136) and 192 (102, 104, 138). When 193 is judged,
-// 225 still hangs on 138 through 193 alone, so n2 keeps 193; then 192 holds 193, so n2 keeps 192
-// too. WithAllTests deletes all three and with them the border vertices 102 and 119, which lay on
-// the same straight line; its result has no pinched vertex. n2 is left with two zero-area
-// triangles that deleting them all at once would not have needed.
-TEST_F(CrossFamily, OnlyN2KeepsFlatBorderSliversThatHoldAFanTogether)
+// Rule: a flat triangle on a border is deleted by WithAllTests always; n2 deletes it unless that
+// would split one of its corners' fans, and then flips it across its longest side when that side
+// lies inside the surface (it keeps it, flat, only when it cannot). n2 judges the flat triangles
+// one at a time, in the survivor's list order, each against the mesh as it is at that moment.
+// Here, in iteration 201, vertex 138 is moved onto the straight border x = 0 and three triangles
+// become flat slivers along it: 193 (102, 138, 119), 225 (119, 138, 136) and 192 (102, 104, 138).
+// WithAllTests deletes all three and with them the border vertices 102 and 119, which lay on the
+// same straight line. n2 flips where deleting would pinch a fan and deletes the rest: it keeps the
+// border vertices and is left with no zero-area triangle. Neither result has a pinched vertex.
+TEST_F(CrossFamily, FlatBorderSliversGoInWithAllTestsAndAreFlippedOrDeletedInN2)
 {
     const IndexedMesh grid = mstest::MakeWavyGrid(16, 16);
     EXPECT_TRUE(AfterIterations<N2>(grid, 2, 200) == AfterIterations<WithAllTests>(grid, 2, 200));
@@ -245,19 +245,24 @@ TEST_F(CrossFamily, OnlyN2KeepsFlatBorderSliversThatHoldAFanTogether)
     const MeshSnapshot wat = AfterIterations<WithAllTests>(grid, 2, 201);
     for (int index : {192, 193}) {
         const MeshSnapshot::Tri* t = FindTri(n2, index);
-        ASSERT_NE(t, nullptr) << "n2 keeps triangle " << index;
-        EXPECT_TRUE(ZeroNormal(*t)) << "triangle " << index << " is flat";
+        ASSERT_NE(t, nullptr) << "n2 keeps triangle " << index << ", flipped";
         EXPECT_EQ(FindTri(wat, index), nullptr) << "WithAllTests deletes triangle " << index;
     }
+    for (const MeshSnapshot::Tri& t : n2.tris)
+        EXPECT_FALSE(ZeroNormal(t)) << "n2 leaves triangle " << t.index << " flat";
     for (int index : {102, 119}) {
         EXPECT_TRUE(HasVertex(n2, index));
         EXPECT_FALSE(HasVertex(wat, index));
     }
     FamilyRun watRun(std::make_unique<WithAllTests>(), grid, new StopAtCall(202));
     watRun.Simplify(0, 2);
-    EXPECT_TRUE(mstest::PinchedVertices(*watRun.mesh).empty());
-    EXPECT_TRUE(mstest::CheckMeshInvariants(*watRun.mesh).empty());
-    EXPECT_TRUE(mstest::CheckBordersLinked(*watRun.mesh).empty());
+    FamilyRun n2Run(std::make_unique<N2>(), grid, new StopAtCall(202));
+    n2Run.Simplify(0, 2);
+    for (FamilyRun* run : {&watRun, &n2Run}) {
+        EXPECT_TRUE(mstest::PinchedVertices(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckMeshInvariants(*run->mesh).empty());
+        EXPECT_TRUE(mstest::CheckBordersLinked(*run->mesh).empty());
+    }
 }
 
 // Rule: an inner flat triangle is flipped across its longest side by WithAllTests always; n2
