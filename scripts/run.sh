@@ -12,6 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev
+  libfast-float-dev nlohmann-json3-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel)
 
 . "$root/scripts/install-missing.sh"

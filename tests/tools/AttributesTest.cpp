@@ -42,10 +42,16 @@ TEST_F(ToolTest, WeldedStlGridSimplifiesAsOneSurface)
         EXPECT_LT(std::min({p[0], 1 - p[0], p[1], 1 - p[1]}), 1e-5f) << p[0] << ' ' << p[1];
 }
 
-TEST_F(ToolTest, ObjWithSplitNormalsIsWelded)
+// OBJ names its vertices: they are kept as numbered unless --weld asks to merge them.
+TEST_F(ToolTest, ObjWithSplitNormalsIsWeldedOnRequest)
 {
-    WriteObj(WavyGrid(8, false), Path("split.obj"), true);
-    ToolRun run = Run({"split.obj", "-o", "out.obj", "--ratio", "1", "--json"});
+    WriteObj(WavyGrid(8, false), Path("split.obj"), true);  // 64 quads, 4 vertices of their own each
+    ToolRun kept = Run({"split.obj", "-o", "kept.obj", "--ratio", "1", "--json"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(JsonValue(kept.out, "input_vertices"), "256");
+    EXPECT_EQ(JsonValue(kept.out, "output_vertices"), "256");
+
+    ToolRun run = Run({"split.obj", "-o", "out.obj", "--ratio", "1", "--json", "--weld"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(JsonValue(run.out, "input_vertices"), "81");
     EXPECT_EQ(JsonValue(run.out, "output_vertices"), "81");

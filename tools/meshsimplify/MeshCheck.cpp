@@ -20,6 +20,9 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
     cleaned.positions = std::move(mesh.positions);
     cleaned.materials = std::move(mesh.materials);
     std::vector<int> corners;
+    std::vector<int> loop;
+    std::vector<int> slotOf(static_cast<std::size_t>(vertexCount), -1);  // a vertex's place in loop, or -1
+    std::size_t firstSplit = 0;
     for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
         const int* begin = mesh.FaceBegin(f);
         const int size = mesh.FaceSize(f);
@@ -36,12 +39,46 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
         }
         while (corners.size() > 1 && corners.front() == corners.back())
             corners.pop_back();
-        if (corners.size() < 3) {
-            ++result.droppedFaces;
-            continue;
+        // A corner met again closes the loop since its first visit: that loop becomes a face
+        // of its own and the walk goes on from the corner.
+        loop.clear();
+        int pieces = 0;
+        bool split = false;
+        for (int v : corners) {
+            const int slot = slotOf[static_cast<std::size_t>(v)];
+            if (slot < 0) {
+                slotOf[static_cast<std::size_t>(v)] = static_cast<int>(loop.size());
+                loop.push_back(v);
+                continue;
+            }
+            split = true;
+            if (loop.size() - static_cast<std::size_t>(slot) >= 3) {
+                cleaned.AddFace(loop.data() + slot, static_cast<int>(loop.size()) - slot,
+                                mesh.faceMaterial[f]);
+                ++pieces;
+            }
+            for (std::size_t k = static_cast<std::size_t>(slot) + 1; k < loop.size(); ++k)
+                slotOf[static_cast<std::size_t>(loop[k])] = -1;
+            loop.resize(static_cast<std::size_t>(slot) + 1);
         }
-        cleaned.AddFace(corners.data(), static_cast<int>(corners.size()), mesh.faceMaterial[f]);
+        for (int v : loop)
+            slotOf[static_cast<std::size_t>(v)] = -1;
+        if (loop.size() >= 3) {
+            cleaned.AddFace(loop.data(), static_cast<int>(loop.size()), mesh.faceMaterial[f]);
+            ++pieces;
+        }
+        if (split && result.splitFaces++ == 0)
+            firstSplit = f;
+        if (pieces == 0)
+            ++result.droppedFaces;
     }
+    if (result.splitFaces > 0)
+        result.warning = std::to_string(result.splitFaces) +
+                         (result.splitFaces == 1 ? " face comes back to a corner it"
+                                                  : " faces come back to a corner they") +
+                         " already passed (first: face " +
+                         std::to_string(firstSplit + 1) +
+                         ", counting from 1); split into the simple loops it is made of";
     mesh = std::move(cleaned);
 
     // Drop vertices that no face uses: the surface should hold only the mesh itself.

@@ -29,6 +29,11 @@ std::optional<MeshFormat> FormatOfPath(const std::string& path)
     return std::nullopt;
 }
 
+bool StoresFloatCoordinates(MeshFormat format)
+{
+    return format == MeshFormat::Stl || format == MeshFormat::Gltf || format == MeshFormat::Glb;
+}
+
 const char* SupportedExtensions()
 {
     return ".obj .ply .stl .off .gltf .glb";

@@ -9,6 +9,9 @@ enum class MeshFormat { Obj, Ply, Stl, Off, Gltf, Glb };
 // The format of a path's extension, or nothing for an extension the program does not handle.
 std::optional<MeshFormat> FormatOfPath(const std::string& path);
 
+// True for the formats that store coordinates as 32-bit floats (STL, glTF, GLB).
+bool StoresFloatCoordinates(MeshFormat format);
+
 // ".obj .ply .stl .off .gltf .glb", for messages.
 const char* SupportedExtensions();
 

@@ -4,15 +4,23 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include "GltfCheck.h"
+#include "InputFile.h"
 #include "MeshFormat.h"
-#include "PlyFaceColours.h"
+#include "ObjReader.h"
+#include "OffReader.h"
+#include "PlyReader.h"
+#include "StlCheck.h"
 #include "VertexWelder.h"
 
 namespace {
@@ -51,19 +59,27 @@ std::optional<G3ExData> MaterialData(const aiMaterial& material, int index)
 
 class SceneFlattener {
 public:
-    SceneFlattener(const aiScene& scene, PolygonMesh& mesh, bool useMaterials)
-        : scene_(scene), mesh_(mesh), welder_(mesh.positions), useMaterials_(useMaterials)
+    SceneFlattener(const aiScene& scene, PolygonMesh& mesh)
+        : scene_(scene), mesh_(mesh), welder_(mesh.positions)
     {
     }
 
-    void AddNode(const aiNode& node, const aiMatrix4x4& parent)
+    // Walks the node tree with a stack of its own: a deep tree must not overflow the call stack.
+    void AddTree(const aiNode& root)
     {
-        const aiMatrix4x4 transform = parent * node.mTransformation;
-        for (unsigned i = 0; i < node.mNumMeshes; ++i)
-            if (node.mMeshes[i] < scene_.mNumMeshes)
-                AddMesh(*scene_.mMeshes[node.mMeshes[i]], transform);
-        for (unsigned i = 0; i < node.mNumChildren; ++i)
-            AddNode(*node.mChildren[i], transform);
+        std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending{{&root, aiMatrix4x4()}};
+        while (!pending.empty() && !badIndex_) {
+            const auto [node, parent] = pending.back();
+            pending.pop_back();
+            const aiMatrix4x4 transform = parent * node->mTransformation;
+            for (unsigned i = 0; i < node->mNumMeshes; ++i)
+                if (node->mMeshes[i] < scene_.mNumMeshes)
+                    AddMesh(*scene_.mMeshes[node->mMeshes[i]], transform);
+            // Children in reverse, so that they come off the stack in file order.
+            for (unsigned i = node->mNumChildren; i-- > 0;)
+                if (node->mChildren[i])
+                    pending.emplace_back(node->mChildren[i], transform);
+        }
     }
 
     int SkippedFaces() const { return skippedFaces_; }
@@ -102,7 +118,7 @@ private:
 
     int MaterialOf(unsigned index)
     {
-        if (!useMaterials_ || index >= scene_.mNumMaterials)
+        if (index >= scene_.mNumMaterials)
             return -1;
         auto found = materialOf_.find(index);
         if (found != materialOf_.end())
@@ -119,101 +135,135 @@ private:
     const aiScene& scene_;
     PolygonMesh& mesh_;
     VertexWelder welder_;
-    bool useMaterials_;
     std::map<unsigned, int> materialOf_;
     int skippedFaces_ = 0;
     bool badIndex_ = false;
 };
 
-std::string CheckReadable(const std::string& path)
-{
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status))
-        return "no such file";
-    if (std::filesystem::is_directory(status))
-        return "is a directory, not a mesh file";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::string("cannot be opened: ") + std::strerror(errno);
-    const int first = std::fgetc(file);
-    std::fclose(file);
-    if (first == EOF)
-        return "is empty";
-    return {};
-}
-
-// Applies the PLY file's own face colours to the faces Assimp read, one per face in order.
-void ApplyPlyFaceColours(const std::string& path, const aiScene& scene, ReadResult& result)
-{
-    PlyFaceColours colours = ReadPlyFaceColours(path);
-    if (!colours.present)
-        return;
-    if (!colours.error.empty() || scene.mNumMeshes != 1 ||
-        scene.mMeshes[0]->mNumFaces != colours.rgba.size() ||
-        result.mesh.FaceCount() != colours.rgba.size()) {
-        result.warning = "face colours ignored: " +
-                         (colours.error.empty() ? std::string("they do not match the faces")
-                                                : colours.error);
-        return;
-    }
-    PolygonMesh& mesh = result.mesh;
-    std::map<std::uint32_t, int> materialOf;
-    for (std::size_t f = 0; f < colours.rgba.size(); ++f) {
-        auto [it, added] = materialOf.try_emplace(colours.rgba[f],
-                                                  static_cast<int>(mesh.materials.size()));
-        if (added) {
-            G3ExData data;
-            data.materialId = it->second;
-            data.rgba = colours.rgba[f];
-            mesh.materials.push_back(data);
-        }
-        mesh.faceMaterial[f] = it->second;
-    }
-}
-
-}  // namespace
-
-ReadResult ReadMesh(const std::string& path)
+ReadResult ReadWithAssimp(const std::string& path)
 {
     ReadResult result;
-    const auto format = FormatOfPath(path);
-    if (!format) {
-        const std::string ext = ExtensionOf(path);
-        result.error = (ext.empty() ? std::string("has no file extension")
-                                    : "has an unsupported file type '" + ext + "'") +
-                       " (supported: " + SupportedExtensions() + ")";
-        return result;
-    }
-    result.error = CheckReadable(path);
-    if (!result.error.empty())
-        return result;
-
     Assimp::Importer importer;
     // Only what a faithful read needs; in particular no triangulation and no vertex joining
     // (welding by position is done here, ignoring normals).
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || !scene->mRootNode) {
-        std::string why = importer.GetErrorString();
-        result.error = "is not a readable mesh" + (why.empty() ? std::string() : ": " + why);
+        const std::string why = importer.GetErrorString();
+        result.error = why.empty() ? std::string("Assimp cannot read it") : why;
         return result;
     }
-
-    const bool fileHasMaterials = *format == MeshFormat::Obj || *format == MeshFormat::Gltf ||
-                                  *format == MeshFormat::Glb;
-    SceneFlattener flattener(*scene, result.mesh, fileHasMaterials);
-    flattener.AddNode(*scene->mRootNode, aiMatrix4x4());
+    SceneFlattener flattener(*scene, result.mesh);
+    flattener.AddTree(*scene->mRootNode);
     if (flattener.BadIndex()) {
-        result.error = "is damaged: a face refers to a vertex that does not exist";
+        result.error = "a face refers to a vertex that does not exist";
+        return result;
+    }
+    if (flattener.SkippedFaces() > 0)
+        result.warning = std::to_string(flattener.SkippedFaces()) + " points or lines ignored";
+    return result;
+}
+
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Loads the files an OBJ names with mtllib, from the OBJ's folder.
+MaterialLibraryLoader LibraryLoaderFor(const std::string& objPath)
+{
+    const std::filesystem::path folder = std::filesystem::path(objPath).parent_path();
+    return [folder](const std::string& name, std::string& bytes) {
+        const std::string problem = LoadInputFile((folder / name).string(), bytes);
+        return problem == "no such file" ? std::string("is missing") : problem;
+    };
+}
+
+bool IsAssimpExtension(const std::string& lowered)
+{
+    return !lowered.empty() && Assimp::Importer().IsExtensionSupported(lowered.c_str());
+}
+
+}  // namespace
+
+std::string ReadableExtensions()
+{
+    aiString list;
+    Assimp::Importer().GetExtensionList(list);
+    std::set<std::string> extensions{".obj", ".off", ".ply", ".stl", ".gltf", ".glb"};
+    const std::string text = list.C_Str();  // "*.3ds;*.obj;..."
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string item = text.substr(start, end - start);
+        if (item.rfind("*", 0) == 0)
+            item.erase(0, 1);
+        if (!item.empty())
+            extensions.insert(Lowered(item));
+        start = end + 1;
+    }
+    std::string joined;
+    for (const std::string& e : extensions)
+        joined += (joined.empty() ? "" : " ") + e;
+    return joined;
+}
+
+ReadResult ReadMesh(const std::string& path, bool weld)
+{
+    ReadResult result;
+    const auto format = FormatOfPath(path);
+    const std::string ext = ExtensionOf(path);
+    if (!format && !IsAssimpExtension(Lowered(ext))) {
+        result.error = (ext.empty() ? std::string("has no file extension")
+                                    : "has an unsupported file type '" + ext + "'") +
+                       " (the program reads " + ReadableExtensions() + ")";
+        return result;
+    }
+    const bool ownReader =
+        format && (*format == MeshFormat::Obj || *format == MeshFormat::Off ||
+                   *format == MeshFormat::Ply);
+    const bool checked = format && (*format == MeshFormat::Stl || *format == MeshFormat::Gltf ||
+                                    *format == MeshFormat::Glb);
+    std::string bytes;
+    if (ownReader || checked)
+        result.error = LoadInputFile(path, bytes);
+    else
+        result.error = CheckInputFile(path);
+    if (!result.error.empty())
+        return result;
+
+    std::string problem;
+    if (checked)
+        problem = *format == MeshFormat::Stl ? CheckStl(bytes)
+                                             : CheckGltf(bytes, *format == MeshFormat::Glb);
+    if (!problem.empty()) {
+        result.error = "is not a readable mesh: " + problem;
+        return result;
+    }
+    if (ownReader) {
+        switch (*format) {
+        case MeshFormat::Obj: result = ReadObj(bytes, LibraryLoaderFor(path)); break;
+        case MeshFormat::Off: result = ReadOff(bytes); break;
+        default: result = ReadPly(bytes); break;
+        }
+    } else {
+        bytes = std::string();  // Assimp reads the file itself
+        result = ReadWithAssimp(path);
+    }
+    if (!result.error.empty()) {
+        result.error = "is not a readable mesh: " + result.error;
         return result;
     }
     if (result.mesh.FaceCount() == 0) {
         result.error = "contains no triangles or polygons";
+        if (!result.warning.empty())
+            result.error += " (" + result.warning + ")";
         return result;
     }
-    if (*format == MeshFormat::Ply)
-        ApplyPlyFaceColours(path, *scene, result);
-    if (flattener.SkippedFaces() > 0 && result.warning.empty())
-        result.warning = std::to_string(flattener.SkippedFaces()) + " points or lines ignored";
+    if (ownReader && weld)
+        WeldByPosition(result.mesh);
     return result;
 }

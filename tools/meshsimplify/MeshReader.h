@@ -1,20 +1,25 @@
 #pragma once
-// Reads a mesh file into a PolygonMesh through Assimp, without triangulating: polygons stay
-// polygons. Corners at the same position are welded into one vertex; node transforms are
-// applied; points and lines are skipped. Each face keeps its material (OBJ usemtl, glTF
-// material, PLY face colour) as attributes. Texture coordinates and normals are not read.
+// Reads a mesh file into a PolygonMesh, without triangulating: polygons stay polygons.
+//
+// OBJ, OFF and PLY are read by the program's own readers (ObjReader, OffReader, PlyReader),
+// which keep the file's vertex numbering and every coordinate bit; weld merges their vertices
+// at one position too. Every other format goes through Assimp, in 32-bit floats: glTF and GLB
+// (checked first by CheckGltf), STL (checked first by CheckStl) and the rest of the formats
+// Assimp imports; their corners at one position are always welded into one vertex (they split
+// vertices wherever a normal or texture coordinate changes), node transforms are applied, points
+// and lines are skipped with a warning. Each face keeps its material (OBJ usemtl, glTF material,
+// PLY and OFF face colour) as attributes. Texture coordinates, normals and vertex colours are
+// not read.
 
 #include <string>
 
-#include "PolygonMesh.h"
+#include "ReadResult.h"
 
-struct ReadResult {
-    PolygonMesh mesh;
-    std::string error;    // one line naming the problem, empty on success
-    std::string warning;  // something was ignored; empty when nothing was
-};
+// Fails (error set, naming the problem, not the file) for an extension no reader takes, a
+// missing, empty or non-regular file (a FIFO, a device), a file that is not a mesh of its
+// format or is damaged, and a file without faces. The mesh is not yet checked (see
+// CheckAndCleanMesh).
+ReadResult ReadMesh(const std::string& path, bool weld = false);
 
-// Fails (error set) for an unsupported extension, a missing or unreadable file, a file that is
-// not a mesh of its format or is damaged, and a file without faces. The mesh is not yet checked
-// (see CheckAndCleanMesh).
-ReadResult ReadMesh(const std::string& path);
+// The extensions the program reads (".3ds .3mf ... .stl"), its own and Assimp's, sorted.
+std::string ReadableExtensions();

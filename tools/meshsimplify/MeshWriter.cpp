@@ -14,6 +14,8 @@
 #include <set>
 
 #include "MeshFormat.h"
+#include "NumberText.h"
+#include "ObjWriter.h"
 
 namespace {
 
@@ -147,18 +149,26 @@ std::string WritePly(const PolygonMesh& mesh, const std::string& path)
     for (std::size_t f = 0; f < mesh.FaceCount(); ++f)
         largest = std::max(largest, mesh.FaceSize(f));
     const bool colours = mesh.HasMaterials();
+    // Doubles where the source had finer coordinates than floats, floats otherwise.
+    const bool doubles = mesh.doubleCoordinates;
+    const char* type = doubles ? "double" : "float";
     std::fprintf(file.get(),
                  "ply\nformat %s 1.0\ncomment written by meshsimplify\n"
-                 "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n"
+                 "element vertex %zu\nproperty %s x\nproperty %s y\nproperty %s z\n"
                  "element face %zu\nproperty list %s int vertex_indices\n",
                  HostIsLittleEndian() ? "binary_little_endian" : "binary_big_endian",
-                 mesh.positions.size(), mesh.FaceCount(), largest <= 255 ? "uchar" : "int");
+                 mesh.positions.size(), type, type, type, mesh.FaceCount(),
+                 largest <= 255 ? "uchar" : "int");
     if (colours)
         std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\n"
                    "property uchar alpha\n", file.get());
     std::fputs("end_header\n", file.get());
 
     for (const auto& p : mesh.positions) {
+        if (doubles) {
+            std::fwrite(p.data(), sizeof(double), 3, file.get());
+            continue;
+        }
         const float xyz[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
                               static_cast<float>(p[2])};
         std::fwrite(xyz, sizeof xyz, 1, file.get());
@@ -194,12 +204,30 @@ std::string WriteOff(const PolygonMesh& mesh, const std::string& path)
     if (!file)
         return std::string("cannot be written: ") + std::strerror(errno);
     std::fprintf(file.get(), "OFF\n%zu %zu 0\n", mesh.positions.size(), mesh.FaceCount());
-    for (const auto& p : mesh.positions)
-        std::fprintf(file.get(), "%.17g %.17g %.17g\n", p[0], p[1], p[2]);
+    std::string line;
+    for (const auto& p : mesh.positions) {
+        line.clear();
+        for (double c : p) {
+            AppendShortest(line, c);
+            line += ' ';
+        }
+        line.back() = '\n';
+        std::fputs(line.c_str(), file.get());
+    }
+    // Face colours, as integers 0..255 after the corners, when any face has attributes.
+    const bool colours = mesh.HasMaterials();
     for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
         std::fprintf(file.get(), "%d", mesh.FaceSize(f));
         for (int k = 0; k < mesh.FaceSize(f); ++k)
             std::fprintf(file.get(), " %d", mesh.FaceBegin(f)[k]);
+        if (colours) {
+            const int material = mesh.faceMaterial[f];
+            const std::uint32_t rgba =
+                material >= 0 ? mesh.materials[static_cast<std::size_t>(material)].rgba
+                              : 0xFFFFFFFFu;
+            std::fprintf(file.get(), " %u %u %u %u", rgba >> 24, (rgba >> 16) & 0xFFu,
+                         (rgba >> 8) & 0xFFu, rgba & 0xFFu);
+        }
         std::fputc('\n', file.get());
     }
     if (std::ferror(file.get()) || std::fclose(file.release()) != 0)
@@ -227,7 +255,7 @@ std::string WriteMesh(const PolygonMesh& mesh, const std::string& path)
         return "has an unsupported file type '" + ExtensionOf(path) + "' (supported: " +
                SupportedExtensions() + ")";
     switch (*format) {
-    case MeshFormat::Obj: return WriteWithAssimp(mesh, path, "obj");
+    case MeshFormat::Obj: return WriteObjFile(mesh, path);
     case MeshFormat::Stl: return WriteWithAssimp(mesh, path, "stlb");
     case MeshFormat::Gltf: return WriteWithAssimp(mesh, path, "gltf2");
     case MeshFormat::Glb: return WriteWithAssimp(mesh, path, "glb2");

@@ -2,11 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <thread>
+
+#include "MeshReader.h"
 
 #ifndef MESHSIMPLIFY_VERSION
 #define MESHSIMPLIFY_VERSION "unknown"
@@ -23,25 +27,27 @@ Examples:
   meshsimplify *.obj --output-dir small -j 4 --json      a batch on 4 workers, JSON summary
   meshsimplify                                           simplify the built-in demo mesh
 
-Formats (by extension): .obj (with .mtl materials), .ply (ASCII or binary; face colours),
-.stl (ASCII or binary), .off, .gltf and .glb (glTF 2.0). Texture coordinates and vertex
-normals are not carried through. Exit codes: 0 success, 1 a file failed, 2 usage error,
-130 interrupted (Ctrl-C; a second Ctrl-C stops without writing).)";
+Formats (by extension): writes .obj (with .mtl materials), .ply (binary; face colours),
+.off (face colours), .stl (binary), .gltf and .glb (glTF 2.0). OBJ, OFF and PLY keep every
+digit of every coordinate and their own vertex numbering (--weld merges vertices at one
+position); STL, glTF and GLB hold 32-bit floats, and their vertices at one position are
+always merged. Texture coordinates, normals and vertex colours are not carried through.
+Exit codes: 0 success, 1 a file failed, 2 usage error, 130 interrupted (Ctrl-C; a second
+Ctrl-C stops without writing).)";
 
 // A number check that, unlike a plain range, also turns away NaN.
 CLI::Validator FiniteRange(double low, double high)
 {
     return CLI::Validator(
         [low, high](std::string& text) -> std::string {
-            double value = 0.0;
-            try {
-                std::size_t used = 0;
-                value = std::stod(text, &used);
-                if (used != text.size())
-                    return "'" + text + "' is not a number";
-            } catch (const std::exception&) {
+            // strtod rather than stod: stod refuses subnormal numbers such as 1e-320, which
+            // are numbers (ERANGE then only means that precision was lost).
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || std::isspace(
+                    static_cast<unsigned char>(text.front())))
                 return "'" + text + "' is not a number";
-            }
             if (!std::isfinite(value) || value < low || value > high)
                 return "'" + text + "' is out of range (" + CLI::detail::to_string(low) + " to " +
                        CLI::detail::to_string(high) + ")";
@@ -70,7 +76,9 @@ ParsedOptions ParseOptions(int argc, char** argv)
     CLI::App app{"Reduces the triangle count of mesh files while keeping their shape.\n"
                  "Without an input file, simplifies a built-in demo mesh.",
                  "meshsimplify"};
-    app.footer(kExamples);
+    app.footer(std::string(kExamples) + "\n\nReads (by extension): " + ReadableExtensions() +
+               "\n(formats other than OBJ, OFF, PLY, STL, glTF and GLB are read through the "
+               "Assimp library: geometry and materials only)");
     app.set_version_flag("--version", std::string("meshsimplify ") + MESHSIMPLIFY_VERSION);
     app.add_option("inputs", options.inputs, "Mesh files to simplify");
     auto* output = app.add_option("-o,--output", options.output,
@@ -96,6 +104,9 @@ ParsedOptions ParseOptions(int argc, char** argv)
                    "Open borders: free (like any vertex), keep (held near their line, default) "
                    "or lock (never moved)")
         ->check(CLI::IsMember({"free", "keep", "lock"}));
+    app.add_flag("--weld", options.weld,
+                 "Merge vertices at one position in OBJ, OFF and PLY inputs (other formats "
+                 "always are)");
     app.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
     app.add_flag("--json", options.json, "Print the summary as JSON on standard output");
     app.add_flag("--trace", options.trace, "Print the library's diagnostic trace lines");

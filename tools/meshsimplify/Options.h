@@ -19,6 +19,7 @@ struct Options {
     std::string border = "keep";      // free, keep or lock
     int qslimType = 2;                // 1, 2 or 4, from border
 
+    bool weld = false;                // --weld: merge OBJ/OFF/PLY vertices at one position
     bool quiet = false;
     bool json = false;
     bool trace = false;

@@ -1,6 +1,5 @@
 #pragma once
-// Per-face colours of a PLY file. Assimp's PLY reader keeps only vertex colours, so the program
-// reads the face element's red/green/blue(/alpha) properties itself, in face order.
+// Per-face colours of a PLY file, as the program's PLY reader reads them (see PlyReader).
 
 #include <cstdint>
 #include <string>
@@ -8,10 +7,11 @@
 
 struct PlyFaceColours {
     bool present = false;             // the face element has colour properties
-    std::vector<std::uint32_t> rgba;  // one 0xRRGGBBAA per face, in file order
-    std::string error;                // set when the file cannot be parsed this far
+    std::vector<std::uint32_t> rgba;  // one 0xRRGGBBAA per face read, in file order
+    std::string error;                // set when the file cannot be read
 };
 
 // Reads ASCII, binary little-endian and binary big-endian files. Integer colour properties are
-// taken as 0..255, floating-point ones as 0..1; a missing alpha is 255.
+// taken as 0..255, floating-point ones as 0..1; a missing alpha is opaque. Faces of fewer than
+// three corners are not counted.
 PlyFaceColours ReadPlyFaceColours(const std::string& path);

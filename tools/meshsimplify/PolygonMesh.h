@@ -17,6 +17,9 @@ struct PolygonMesh {
     // Attribute table and, per face, an index into it or -1 (no attributes).
     std::vector<G3ExData> materials;
     std::vector<int> faceMaterial;
+    // The source holds coordinates finer than 32-bit floats (a double property, or a number in
+    // text that no float equals): writers keep them where their format can.
+    bool doubleCoordinates = false;
 
     std::size_t FaceCount() const { return faceStarts.size() - 1; }
     int FaceSize(std::size_t f) const { return faceStarts[f + 1] - faceStarts[f]; }

@@ -52,6 +52,9 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (!check.error.empty())
         return Failed(result, result.input, check.error);
     result.droppedFaces = check.droppedFaces;
+    if (!check.warning.empty())
+        result.warning += (result.warning.empty() ? result.input + ": " : "; ") + check.warning;
+    const bool doubleCoordinates = mesh.doubleCoordinates;
     result.inputVertices = static_cast<long long>(mesh.positions.size());
     result.inputFaces = static_cast<long long>(mesh.FaceCount());
     result.inputTriangles = mesh.TriangleCount();
@@ -102,6 +105,12 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     const auto writeStart = Clock::now();
     PolygonMesh out = SurfaceToMesh(*simplified);
     simplified.reset();
+    out.doubleCoordinates = doubleCoordinates;
+    if (doubleCoordinates && StoresFloatCoordinates(*FormatOfPath(result.output)))
+        result.warning += (result.warning.empty() ? "" : "; ") + result.output +
+                          std::string(": coordinates rounded to 32-bit floats, as this format "
+                                      "stores them (the input has finer ones; write .obj, "
+                                      ".ply or .off to keep them)");
     result.outputVertices = static_cast<long long>(out.positions.size());
     result.outputTriangles = static_cast<long long>(out.FaceCount());
     StagedOutput staged(result.output);
@@ -127,6 +136,7 @@ JobSettings SettingsFrom(const Options& options)
     settings.percent = options.percent;
     settings.targetTriangles = options.targetTriangles;
     settings.qslimType = options.qslimType;
+    settings.weld = options.weld;
     return settings;
 }
 
@@ -141,7 +151,7 @@ JobResult RunFileJob(const std::string& input, const std::string& output,
         if (!problem.empty())
             return Failed(result, output, problem);
         const auto loadStart = Clock::now();
-        ReadResult read = ReadMesh(input);
+        ReadResult read = ReadMesh(input, settings.weld);
         if (!read.error.empty())
             return Failed(result, input, read.error);
         if (!read.warning.empty())

@@ -17,6 +17,7 @@ struct JobSettings {
     double percent = 50.0;
     int targetTriangles = 0;
     int qslimType = 2;
+    bool weld = false;  // weld vertices at one position in OBJ, OFF and PLY inputs too
     const std::atomic<bool>* cancel = nullptr;  // read by Step; not owned
     ProgressBar* bar = nullptr;                 // not owned; null for none
 };

@@ -1,0 +1,110 @@
+#include "GltfCheck.h"
+
+// nlohmann/json's inlined templates trip GCC's -Wnull-dereference flow analysis (in the
+// library's own code, on paths it guards); the warning stays on everywhere else.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::uint32_t LittleEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+// The JSON chunk of a GLB file, or the problem with its layout.
+std::string GlbJson(std::string_view bytes, std::string_view& json)
+{
+    if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0)
+        return "it does not start with a GLB ('glTF') header";
+    const std::uint64_t claimed = LittleEndian32(bytes.data() + 8);
+    if (claimed > bytes.size())
+        return "its GLB header claims " + std::to_string(claimed) + " bytes, but the file has " +
+               std::to_string(bytes.size()) + ": it is truncated or damaged";
+    const std::uint64_t chunk = LittleEndian32(bytes.data() + 12);
+    if (std::memcmp(bytes.data() + 16, "JSON", 4) != 0)
+        return "its first GLB chunk is not the JSON chunk";
+    if (chunk > claimed - 20)
+        return "its GLB JSON chunk claims " + std::to_string(chunk) + " bytes, more than the " +
+               std::to_string(claimed - 20) + " left: it is truncated or damaged";
+    json = bytes.substr(20, static_cast<std::size_t>(chunk));
+    return {};
+}
+
+std::string CheckNodeTree(const nlohmann::json& document)
+{
+    const auto nodes = document.find("nodes");
+    if (nodes == document.end() || !nodes->is_array())
+        return {};
+    const std::size_t count = nodes->size();
+    std::vector<std::vector<std::size_t>> children(count);
+    std::vector<int> parents(count, 0);
+    for (std::size_t n = 0; n < count; ++n) {
+        const nlohmann::json& node = (*nodes)[n];
+        if (!node.is_object())
+            continue;
+        const auto list = node.find("children");
+        if (list == node.end() || !list->is_array())
+            continue;
+        for (const nlohmann::json& child : *list) {
+            if (!child.is_number_unsigned() || child.get<std::uint64_t>() >= count)
+                return "glTF node " + std::to_string(n) + " has a child that is not a node";
+            const auto c = static_cast<std::size_t>(child.get<std::uint64_t>());
+            if (++parents[c] > 1)
+                return "glTF node " + std::to_string(c) +
+                       " has two parents (glTF nodes form a tree)";
+            children[n].push_back(c);
+        }
+    }
+    // Depths from the roots, without recursion; nodes never reached lie on a cycle.
+    std::vector<int> depth(count, 0);
+    std::vector<std::size_t> stack;
+    for (std::size_t n = 0; n < count; ++n)
+        if (parents[n] == 0) {
+            depth[n] = 1;
+            stack.push_back(n);
+        }
+    std::size_t reached = 0;
+    while (!stack.empty()) {
+        const std::size_t n = stack.back();
+        stack.pop_back();
+        ++reached;
+        if (depth[n] > kMaxGltfNodeDepth)
+            return "its node tree is more than " + std::to_string(kMaxGltfNodeDepth) +
+                   " levels deep, more than the program reads: flatten the hierarchy (apply "
+                   "the transforms) in a 3D editor and save it again";
+        for (std::size_t c : children[n]) {
+            depth[c] = depth[n] + 1;
+            stack.push_back(c);
+        }
+    }
+    if (reached < count)
+        return "some of its glTF nodes are their own ancestors (a cycle)";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckGltf(std::string_view bytes, bool binary)
+{
+    std::string_view json = bytes;
+    if (binary) {
+        std::string problem = GlbJson(bytes, json);
+        if (!problem.empty())
+            return problem;
+    }
+    const nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
+    if (document.is_discarded())
+        return "its glTF JSON cannot be parsed";
+    if (!document.is_object())
+        return "its glTF JSON is not an object";
+    return CheckNodeTree(document);
+}

@@ -1,0 +1,57 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::string CheckInputFile(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status))
+        return "no such file";
+    if (fs::is_directory(status))
+        return "is a directory, not a mesh file";
+    if (fs::is_fifo(status))
+        return "is a FIFO (named pipe), not a mesh file: save the mesh to a file and give that";
+    if (fs::is_character_file(status) || fs::is_block_file(status))
+        return "is a device, not a mesh file: give a mesh file";
+    if (!fs::is_regular_file(status))
+        return "is not a regular file: give a mesh file";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    if (std::fgetc(file.get()) == EOF)
+        return "is empty";
+    return {};
+}
+
+std::string LoadInputFile(const std::string& path, std::string& bytes)
+{
+    std::string problem = CheckInputFile(path);
+    if (!problem.empty())
+        return problem;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return "cannot be read: " + ec.message();
+    bytes.resize(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (got != bytes.size() || std::ferror(file.get()))
+        return "cannot be read to its end (it changed while being read, or a read failed)";
+    return {};
+}
