@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -33,6 +36,39 @@ void GoodObj(const std::string& dir)
 {
     WriteObj(WavyGrid(4, false), dir + "/in.obj");
 }
+
+// A glTF file whose scene is a chain of depth nodes, the last holding one triangle.
+std::string NestedGltf(int depth)
+{
+    std::string nodes;
+    for (int i = 0; i + 1 < depth; ++i)
+        nodes += "{\"children\":[" + std::to_string(i + 1) + "]},";
+    nodes += "{\"mesh\":0}";
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" + nodes +
+           R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+           R"("min":[0,0,0],"max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],)"
+           R"("buffers":[{"byteLength":36,"uri":"data:application/octet-stream;base64,)"
+           R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]})";
+}
+
+std::string LittleEndian32(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        bytes[static_cast<std::size_t>(k)] = static_cast<char>(value >> (8 * k) & 0xFFu);
+    return bytes;
+}
+
+// A GLB whose header claims 4 GB in a file of a few dozen bytes.
+std::string GlbClaimingTooMuch()
+{
+    const std::string json = R"({"asset":{"version":"2.0"}})";
+    return "glTF" + LittleEndian32(2) + LittleEndian32(0xFFFFFFF0u) +
+           LittleEndian32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
+}
+
+const char* const kTriangleOff = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n";
 
 void PrintTo(const BadCase& c, std::ostream* out)
 {
@@ -106,6 +142,85 @@ std::vector<BadCase> Cases()
              WriteStl(mesh, d + "/inf.stl", true);
          },
          {"inf.stl", "-o", "out.obj"}, 1, {"inf.stl", "not a finite number"}},
+        // Hostile and damaged files: refused before any large allocation, naming what is wrong.
+        {"off_count_beyond_int",
+         [](const std::string& d) { WriteText(d + "/huge.off", "OFF\n3500000000000 1 0\n0 0 0\n3 0 0 0\n"); },
+         {"huge.off", "-o", "out.obj"}, 1, {"huge.off", "vertex count '3500000000000'"}},
+        {"off_counts_beyond_file_size",
+         [](const std::string& d) { WriteText(d + "/big.off", "OFF\n2000000000 2000000000 0\n0 0 0\n"); },
+         {"big.off", "-o", "out.obj"}, 1, {"big.off", "claims 2000000000 vertices", "bytes"}},
+        {"off_face_names_vertex_7_of_3",
+         [](const std::string& d) { WriteText(d + "/seven.off", std::string(kTriangleOff) + "3 0 1 7\n"); },
+         {"seven.off", "-o", "out.obj"}, 1, {"seven.off", "line 6", "vertex 7", "does not exist", "0 to 2"}},
+        {"off_truncated_inside_faces",
+         [](const std::string& d) {
+             WriteText(d + "/cut.off", "OFF\n4 4 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n3 0 1");
+         },
+         {"cut.off", "-o", "out.obj"}, 1, {"cut.off", "ends inside face 1 of 4", "truncated"}},
+        {"off_ends_before_its_faces",
+         [](const std::string& d) { WriteText(d + "/short.off", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"); },
+         {"short.off", "-o", "out.obj"}, 1, {"short.off", "after 1 of its 2 faces"}},
+        {"off_word_not_a_number",
+         [](const std::string& d) { WriteText(d + "/word.off", "OFF\n3 1 0\n0 0 0\n1 zero 0\n0 1 0\n3 0 1 2\n"); },
+         {"word.off", "-o", "out.obj"}, 1, {"word.off", "line 4", "'zero'", "not a number"}},
+        {"binary_off", [](const std::string& d) { WriteText(d + "/bin.off", "OFF BINARY\n"); },
+         {"bin.off", "-o", "out.obj"}, 1, {"bin.off", "binary OFF"}},
+        {"ply_header_never_ends",
+         [](const std::string& d) {
+             std::string text = "ply\nformat ascii 1.0\nelement vertex 3\n";
+             for (int i = 0; i < 100000; ++i)
+                 text += "comment no end in sight\n";
+             WriteText(d + "/endless.ply", text);
+         },
+         {"endless.ply", "-o", "out.obj"}, 1, {"endless.ply", "end_header"}},
+        {"ply_count_beyond_file_size",
+         [](const std::string& d) {
+             WriteText(d + "/big.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\n"
+                                       "property float x\nproperty float y\nproperty float z\nend_header\n");
+         },
+         {"big.ply", "-o", "out.obj"}, 1, {"big.ply", "1000000000 'vertex' items", "bytes left"}},
+        {"ply_list_beyond_file_size",
+         [](const std::string& d) {
+             WriteText(d + "/list.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                        "property float y\nproperty float z\nelement face 1\n"
+                                        "property list uint int vertex_indices\nend_header\n"
+                                        "0 0 0\n1 0 0\n0 1 0\n4000000000 0 1 2\n");
+         },
+         {"list.ply", "-o", "out.obj"}, 1, {"list.ply", "list of 4000000000"}},
+        {"glb_claims_huge_length", [](const std::string& d) { WriteText(d + "/huge.glb", GlbClaimingTooMuch()); },
+         {"huge.glb", "-o", "out.obj"}, 1, {"huge.glb", "claims 4294967280 bytes"}},
+        {"gltf_100000_nested_nodes", [](const std::string& d) { WriteText(d + "/deep.gltf", NestedGltf(100000)); },
+         {"deep.gltf", "-o", "out.obj"}, 1, {"deep.gltf", "more than 1000 levels deep"}},
+        {"gltf_node_cycle",
+         [](const std::string& d) {
+             std::string text = NestedGltf(3);
+             text.replace(text.find("{\"mesh\":0}"), 10, "{\"mesh\":0,\"children\":[1]}");
+             WriteText(d + "/cycle.gltf", text);
+         },
+         {"cycle.gltf", "-o", "out.obj"}, 1, {"cycle.gltf", "node 1", "two parents"}},
+        {"binary_stl_count_does_not_match_size",
+         [](const std::string& d) {
+             WriteStl(Cube(), d + "/count.stl", true);
+             std::string bytes = ReadFile(d + "/count.stl");
+             bytes.replace(80, 4, LittleEndian32(13));
+             WriteText(d + "/count.stl", bytes);
+         },
+         {"count.stl", "-o", "out.obj"}, 1, {"count.stl", "announces 13 triangles", "has 684 bytes"}},
+        {"ascii_stl_facet_with_four_corners",
+         [](const std::string& d) {
+             WriteText(d + "/quad.stl", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                        "vertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n");
+         },
+         {"quad.stl", "-o", "out.obj"}, 1, {"quad.stl", "facet 1", "4 corners"}},
+        {"fifo_as_input",
+         [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/pipe.obj").c_str(), 0600), 0); },
+         {"pipe.obj", "-o", "out.obj"}, 1, {"pipe.obj", "FIFO"}},
+        {"obj_corner_beyond_vertices",
+         [](const std::string& d) { WriteText(d + "/far.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n"); },
+         {"far.obj", "-o", "out.obj"}, 1, {"far.obj", "line 5", "vertex 9", "does not exist"}},
+        {"obj_negative_corner_before_vertices",
+         [](const std::string& d) { WriteText(d + "/neg.obj", "v 0 0 0\nf -1 -2 -3\n"); },
+         {"neg.obj", "-o", "out.obj"}, 1, {"neg.obj", "line 2", "-2"}},
         {"ratio_above_one", GoodObj, {"in.obj", "-o", "out.obj", "--ratio", "1.5"}, 2, {"--ratio", "out of range"}},
         {"ratio_not_a_number", GoodObj, {"in.obj", "-o", "out.obj", "--ratio", "nan"}, 2, {"--ratio"}},
         {"percent_above_hundred", GoodObj, {"in.obj", "-o", "out.obj", "--percent", "150"}, 2, {"--percent", "out of range"}},

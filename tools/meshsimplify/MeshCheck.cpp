@@ -19,6 +19,7 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
     PolygonMesh cleaned;
     cleaned.positions = std::move(mesh.positions);
     cleaned.materials = std::move(mesh.materials);
+    cleaned.doubleCoordinates = mesh.doubleCoordinates;
     std::vector<int> corners;
     std::vector<int> loop;
     std::vector<int> slotOf(static_cast<std::size_t>(vertexCount), -1);  // a vertex's place in loop, or -1

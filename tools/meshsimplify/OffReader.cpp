@@ -64,9 +64,11 @@ private:
         return false;
     }
 
-    bool ReadCount(const char* what, long long& count)
+    // Reads a count; word is its text when already read from the header line.
+    bool ReadCount(const char* what, long long& count, std::string_view word = {})
     {
-        const std::string_view word = in_.NextWord();
+        if (word.empty())
+            word = in_.NextWord();
         if (word.empty())
             return Fail("the OFF header ends before its " + std::string(what) + " count");
         if (!ParseInteger(word, count) || count < 0 || count > INT_MAX)
@@ -82,18 +84,21 @@ private:
         if (!ParseKeyword(keyword, header_, dimensionFollows))
             return Fail("it does not start with an OFF header (found '" +
                         std::string(keyword.substr(0, 40)) + "')");
-        if (in_.WordOnLine() == "BINARY")
+        // The keyword's line may go on with BINARY, or with the first number of the header.
+        std::string_view next = in_.WordOnLine();
+        if (next == "BINARY")
             return Fail("it is a binary OFF file, which is not supported: save it as text OFF");
         if (dimensionFollows) {
             long long dimension = 0;
-            if (!ReadCount("dimension", dimension))
+            if (!ReadCount("dimension", dimension, next))
                 return false;
             header_.dimension = static_cast<int>(dimension);
+            next = {};
         }
         if (header_.dimension != 3)
             return Fail("its vertices are " + std::to_string(header_.dimension) +
                         "-dimensional; only 3-dimensional meshes can be simplified");
-        if (!ReadCount("vertex", header_.vertices) || !ReadCount("face", header_.faces))
+        if (!ReadCount("vertex", header_.vertices, next) || !ReadCount("face", header_.faces))
             return false;
         in_.SkipLine();  // the edge count, which nothing needs
 
