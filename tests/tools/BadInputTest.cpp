@@ -63,7 +63,8 @@ std::string LittleEndian32(std::uint32_t value)
 // A GLB whose header claims 4 GB in a file of a few dozen bytes.
 std::string GlbClaimingTooMuch()
 {
-    const std::string json = R"({"asset":{"version":"2.0"}})";
+    std::string json = R"({"asset":{"version":"2.0"}})";
+    json.resize((json.size() + 3) / 4 * 4, ' ');  // chunks are 4-byte aligned
     return "glTF" + LittleEndian32(2) + LittleEndian32(0xFFFFFFF0u) +
            LittleEndian32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
 }
@@ -189,6 +190,14 @@ std::vector<BadCase> Cases()
          {"list.ply", "-o", "out.obj"}, 1, {"list.ply", "list of 4000000000"}},
         {"glb_claims_huge_length", [](const std::string& d) { WriteText(d + "/huge.glb", GlbClaimingTooMuch()); },
          {"huge.glb", "-o", "out.obj"}, 1, {"huge.glb", "claims 4294967280 bytes"}},
+        {"glb_chunk_beyond_file",
+         [](const std::string& d) {
+             std::string glb = GlbClaimingTooMuch() + LittleEndian32(0x7FFFFFF0u) + "BIN";
+             glb += '\0';
+             glb.replace(8, 4, LittleEndian32(static_cast<std::uint32_t>(glb.size())));
+             WriteText(d + "/chunk.glb", glb);
+         },
+         {"chunk.glb", "-o", "out.obj"}, 1, {"chunk.glb", "chunk claims 2147483632 bytes"}},
         {"gltf_100000_nested_nodes", [](const std::string& d) { WriteText(d + "/deep.gltf", NestedGltf(100000)); },
          {"deep.gltf", "-o", "out.obj"}, 1, {"deep.gltf", "more than 1000 levels deep"}},
         {"gltf_node_cycle",

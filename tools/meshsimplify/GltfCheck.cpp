@@ -36,6 +36,14 @@ std::string GlbJson(std::string_view bytes, std::string_view& json)
         return "its GLB JSON chunk claims " + std::to_string(chunk) + " bytes, more than the " +
                std::to_string(claimed - 20) + " left: it is truncated or damaged";
     json = bytes.substr(20, static_cast<std::size_t>(chunk));
+    // Every later chunk (the binary buffer) must fit too.
+    for (std::uint64_t at = 20 + ((chunk + 3) & ~std::uint64_t{3}); at + 8 <= claimed;) {
+        const std::uint64_t length = LittleEndian32(bytes.data() + at);
+        if (length > claimed - at - 8)
+            return "a GLB chunk claims " + std::to_string(length) + " bytes, more than the " +
+                   std::to_string(claimed - at - 8) + " left: it is truncated or damaged";
+        at += 8 + ((length + 3) & ~std::uint64_t{3});
+    }
     return {};
 }
 
