@@ -245,5 +245,33 @@ TEST_F(ToolTest, ReadsOtherAssimpFormats)
         EXPECT_NE(help.out.find(ext), std::string::npos) << ext;
 }
 
+// Assimp reads Collada node trees recursively: 20,000 nested nodes overflow a normal 8 MiB
+// stack. The program reads them on a large stack of its own and keeps the triangle.
+TEST_F(ToolTest, DeeplyNestedColladaIsReadWithoutCrashing)
+{
+    const int depth = 20000;
+    std::string text =
+        R"(<?xml version="1.0"?><COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">)"
+        R"(<library_geometries><geometry id="g"><mesh><source id="p"><float_array id="pa" count="9">)"
+        R"(0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source="#pa" count="3" stride="3">)"
+        R"(<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>)"
+        R"(</accessor></technique_common></source><vertices id="v"><input semantic="POSITION" source="#p"/>)"
+        R"(</vertices><triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p>)"
+        R"(</triangles></mesh></geometry></library_geometries><library_visual_scenes><visual_scene id="s">)";
+    for (int i = 0; i < depth; ++i)
+        text += "<node id=\"n" + std::to_string(i) + "\">";
+    text += R"(<instance_geometry url="#g"/>)";
+    for (int i = 0; i < depth; ++i)
+        text += "</node>";
+    text += R"(</visual_scene></library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
+    WriteText(Path("deep.dae"), text);
+
+    ToolRun run = Run({"deep.dae", "-o", "out.obj", "--ratio", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBack back = ReadWithAssimp(Path("out.obj"));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.triangles.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tooltest

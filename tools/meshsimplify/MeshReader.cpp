@@ -16,6 +16,7 @@
 
 #include "GltfCheck.h"
 #include "InputFile.h"
+#include "LargeStack.h"
 #include "MeshFormat.h"
 #include "ObjReader.h"
 #include "OffReader.h"
@@ -149,7 +150,11 @@ ReadResult ReadWithAssimp(const std::string& path)
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || !scene->mRootNode) {
         const std::string why = importer.GetErrorString();
-        result.error = why.empty() ? std::string("Assimp cannot read it") : why;
+        if (why.find("bad_alloc") != std::string::npos)
+            result.error = "it asks for more memory than there is: it is damaged, or too large "
+                           "for this machine";
+        else
+            result.error = why.empty() ? std::string("Assimp cannot read it") : why;
         return result;
     }
     SceneFlattener flattener(*scene, result.mesh);
@@ -251,7 +256,8 @@ ReadResult ReadMesh(const std::string& path, bool weld)
         }
     } else {
         bytes = std::string();  // Assimp reads the file itself
-        result = ReadWithAssimp(path);
+        // Reading, flattening and freeing Assimp's scene all recurse over its node tree.
+        RunWithLargeStack([&result, &path]() { result = ReadWithAssimp(path); });
     }
     if (!result.error.empty()) {
         result.error = "is not a readable mesh: " + result.error;
