@@ -188,6 +188,13 @@ std::vector<BadCase> Cases()
                                         "0 0 0\n1 0 0\n0 1 0\n4000000000 0 1 2\n");
          },
          {"list.ply", "-o", "out.obj"}, 1, {"list.ply", "list of 4000000000"}},
+        {"ply_endless_element_without_properties",
+         [](const std::string& d) {
+             WriteText(d + "/empty.ply", "ply\nformat ascii 1.0\nelement nothing 9223372036854775807\n"
+                                         "element vertex 1000000000000\nproperty float x\nproperty float y\n"
+                                         "property float z\nend_header\n0 0 0\n");
+         },
+         {"empty.ply", "-o", "out.obj"}, 1, {"empty.ply", "1000000000000 'vertex' items"}},
         {"glb_claims_huge_length", [](const std::string& d) { WriteText(d + "/huge.glb", GlbClaimingTooMuch()); },
          {"huge.glb", "-o", "out.obj"}, 1, {"huge.glb", "claims 4294967280 bytes"}},
         {"glb_chunk_beyond_file",

@@ -273,6 +273,10 @@ private:
     bool ReadElements(ValueSource& source)
     {
         for (const Element& element : elements_) {
+            // Items without properties take no bytes: nothing to read, however many they are
+            // (a loop over a count of 2^63 would not end).
+            if (element.properties.empty() && element.name != "vertex" && element.name != "face")
+                continue;
             const std::size_t least = LeastItemSize(element);
             if (least > 0 &&
                 static_cast<unsigned long long>(element.count) > (source.Remaining() + 1) / least)
