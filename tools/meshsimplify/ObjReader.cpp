@@ -138,7 +138,7 @@ private:
             // Negative numbers count back from the latest vertex; positive ones are checked
             // once all vertices are known.
             if (index < 0) {
-                if (-index > count)
+                if (index < -count)  // not -index > count: -LLONG_MIN overflows
                     return Fail("face corner " + std::to_string(index) +
                                 " refers to a vertex that does not exist (only " +
                                 std::to_string(count) + " vertices so far)");
