@@ -177,6 +177,22 @@ TEST_F(ToolTest, FaceComingBackToACornerIsSplitNotRefused)
     EXPECT_EQ(back.Canonical(), expected);
 }
 
+// A quad that goes 1 4 1 2 has no area of its own: it used to fail the whole file (status 0);
+// it is dropped alone, with a warning, and the square beside it is simplified.
+TEST_F(ToolTest, FaceOfOnlyRepeatedCornersIsDroppedAlone)
+{
+    WriteText(Path("sliver.off"), "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n4 0 1 2 3\n4 1 4 1 2\n");
+    ToolRun run = Run({"sliver.off", "-o", "out.obj", "--ratio", "1", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("sliver.off: 1 face comes back to a corner"), std::string::npos) << run.err;
+    EXPECT_EQ(JsonValue(run.out, "status"), "1");
+    EXPECT_EQ(JsonValue(run.out, "dropped_faces"), "1");
+    ReadBack back = ReadWithAssimp(Path("out.obj"));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.triangles.size(), 2u);
+    EXPECT_EQ(back.positions.count({2.0f, 0.0f, 0.0f}), 0u);
+}
+
 TEST_F(ToolTest, SubnormalNumbersAreNumbers)
 {
     WriteText(Path("tiny.off"), "OFF\n3 1 0\n0 0 1e-320\n1 0 0\n0 1 0\n3 0 1 2\n");

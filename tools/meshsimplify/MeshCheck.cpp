@@ -79,7 +79,7 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
                                                   : " faces come back to a corner they") +
                          " already passed (first: face " +
                          std::to_string(firstSplit + 1) +
-                         ", counting from 1); split into the simple loops it is made of";
+                         ", counting from 1): kept as the loops of three or more corners it is made of";
     mesh = std::move(cleaned);
 
     // Drop vertices that no face uses: the surface should hold only the mesh itself.
