@@ -224,7 +224,7 @@ ReadResult ReadMesh(const std::string& path, bool weld)
     if (!format && !IsAssimpExtension(Lowered(ext))) {
         result.error = (ext.empty() ? std::string("has no file extension")
                                     : "has an unsupported file type '" + ext + "'") +
-                       " (the program reads " + ReadableExtensions() + ")";
+                       " (meshsimplify --help lists the formats it reads)";
         return result;
     }
     const bool ownReader =

@@ -56,6 +56,28 @@ CLI::Validator FiniteRange(double low, double high)
         "NUMBER in [" + CLI::detail::to_string(low) + " - " + CLI::detail::to_string(high) + "]");
 }
 
+// The words of text in lines of at most 90 characters.
+std::string Wrapped(const std::string& text)
+{
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find(' ', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        if (out.size() > lineStart && out.size() - lineStart + 1 + (end - pos) > 90) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out.append(text, pos, end - pos);
+        pos = end + 1;
+    }
+    return out;
+}
+
 ParsedOptions UsageError(const std::string& message)
 {
     std::cerr << "meshsimplify: error: " << message << "\n"
@@ -76,9 +98,10 @@ ParsedOptions ParseOptions(int argc, char** argv)
     CLI::App app{"Reduces the triangle count of mesh files while keeping their shape.\n"
                  "Without an input file, simplifies a built-in demo mesh.",
                  "meshsimplify"};
-    app.footer(std::string(kExamples) + "\n\nReads (by extension): " + ReadableExtensions() +
-               "\n(formats other than OBJ, OFF, PLY, STL, glTF and GLB are read through the "
-               "Assimp library: geometry and materials only)");
+    app.footer(std::string(kExamples) + "\n\n" +
+               Wrapped("Reads (by extension): " + ReadableExtensions() +
+                       " (formats other than OBJ, OFF, PLY, STL, glTF and GLB are read through "
+                       "the Assimp library: geometry and materials only)."));
     app.set_version_flag("--version", std::string("meshsimplify ") + MESHSIMPLIFY_VERSION);
     app.add_option("inputs", options.inputs, "Mesh files to simplify");
     auto* output = app.add_option("-o,--output", options.output,
