@@ -113,6 +113,26 @@ TEST_F(ToolTest, CoffFaceColoursWithCommentsBecomeMaterials)
     }
 }
 
+// Material names may hold spaces (glTF writes "Material 001"): the whole name is kept, so two
+// materials that share a first word stay two, each with its own colour.
+TEST_F(ToolTest, ObjMaterialNamesWithSpacesKeepTheirColours)
+{
+    WriteText(Path("in.mtl"), "newmtl Paint red\nKd 1 0 0\nnewmtl Paint blue\nKd 0 0 1\n");
+    WriteText(Path("in.obj"), "mtllib in.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                              "usemtl Paint red\nf 1 2 3\nusemtl Paint blue\nf 1 3 4\n");
+    for (const char* out : {"out.obj", "out.glb"}) {
+        ToolRun run = Run({"in.obj", "-o", out, "--ratio", "1"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ToolRun again = Run({out, "-o", "again.obj", "--ratio", "1"});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        ReadBack back = ReadWithAssimp(Path("again.obj"));
+        ASSERT_TRUE(back.ok);
+        ASSERT_EQ(back.triangles.size(), 2u);
+        EXPECT_EQ(back.colours["Paint red"], (std::array<int, 3>{255, 0, 0})) << out;
+        EXPECT_EQ(back.colours["Paint blue"], (std::array<int, 3>{0, 0, 255})) << out;
+    }
+}
+
 // Two triangles side by side whose shared side is written twice: the file's four vertices stay
 // four (an open seam) unless --weld merges them.
 struct IndexedCase {

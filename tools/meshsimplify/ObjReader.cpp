@@ -36,7 +36,7 @@ void ReadMaterialLibrary(std::string_view text, std::map<std::string, std::uint3
         const std::string_view keyword = in.WordOnLine();
         if (keyword == "newmtl") {
             store();
-            name = std::string(in.WordOnLine());
+            name = std::string(in.RestOfLine());
             rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0;
         } else if (keyword == "Kd") {
             for (int c = 0; c < 3; ++c)
@@ -92,7 +92,7 @@ private:
             else if (keyword == "f")
                 ok = ReadFace();
             else if (keyword == "usemtl")
-                UseMaterial(in_.WordOnLine());
+                UseMaterial(in_.RestOfLine());
             else if (keyword == "mtllib")
                 LoadLibraries();
             else if (keyword == "p" || keyword == "l")

@@ -38,6 +38,18 @@ std::string_view TextCursor::NextWord()
     }
 }
 
+std::string_view TextCursor::RestOfLine()
+{
+    SkipBlanksAndComment();
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '#')
+        ++pos_;
+    std::size_t end = pos_;
+    while (end > start && IsBlank(text_[end - 1]))
+        --end;
+    return text_.substr(start, end - start);
+}
+
 void TextCursor::SkipLine()
 {
     while (pos_ < text_.size() && text_[pos_] != '\n')

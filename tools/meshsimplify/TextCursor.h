@@ -14,6 +14,9 @@ public:
     std::string_view WordOnLine();
     // The next word on this or any later line, or empty at the end of the text.
     std::string_view NextWord();
+    // The rest of the current line up to a comment, without blanks at either end (names that
+    // may contain spaces, such as OBJ material names); the line is left at its end.
+    std::string_view RestOfLine();
     // Moves to the start of the next line, skipping whatever is left of this one.
     void SkipLine();
 
