@@ -62,18 +62,6 @@ TEST_F(ToolTest, WithoutInputTheDemoIsSimplifiedAndItsFileNamed)
               (std::set<std::string>{"surface", "groove"}));
 }
 
-// Waits until the started program has printed text on stderr (or gives up after timeout).
-bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds timeout)
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        if (ReadFile(file).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 TEST_F(ToolTest, FirstInterruptWritesThePartialResult)
 {
     const pid_t pid = StartTool({"--ratio", "0.001", "-o", "partial.obj", "--json"}, dir_,
@@ -91,12 +79,12 @@ TEST_F(ToolTest, FirstInterruptWritesThePartialResult)
         EXPECT_NE(err.find("wrote the partial result to partial.obj"), std::string::npos) << err;
         const long long triangles = std::stoll(JsonValue(out, "output_triangles"));
         EXPECT_GT(triangles, 200);
-        EXPECT_LE(triangles, 200000);
+        EXPECT_LT(triangles, 200000) << "a partial result has at least one contraction";
         EXPECT_EQ(static_cast<long long>(ReadWithAssimp(Path("partial.obj")).triangles.size()),
                   triangles);
     } else {
-        // Stopped before the simplification began (a slow machine): nothing to write.
-        EXPECT_NE(err.find("interrupted before simplifying"), std::string::npos) << err;
+        // Stopped before the first contraction (a slow machine): nothing to write.
+        EXPECT_NE(err.find("interrupted during set-up"), std::string::npos) << err;
         EXPECT_FALSE(Exists("partial.obj"));
     }
 }

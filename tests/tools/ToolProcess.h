@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ pid_t StartTool(const std::vector<std::string>& args, const std::string& cwd,
 int WaitTool(pid_t pid);
 
 std::string ReadFile(const std::string& path);
+
+// Waits until the file contains text (a started program's output); false after timeout.
+bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds timeout);
 
 }  // namespace tooltest

@@ -1,21 +1,52 @@
 #include "Interrupt.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "StagedOutput.h"
 
 namespace {
 
 std::atomic<bool> requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void OnInterrupt(int)
+void Say(const char* text)
 {
-    // Only async-signal-safe operations here: a lock-free exchange, write and _exit.
-    if (requested.exchange(true)) {
-        static const char message[] = "\nmeshsimplify: interrupted again; stopping without writing\n";
-        ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-        (void)ignored;
-        _exit(kInterruptedExitCode);
+    // Straight to the descriptor: stderr's stream may be held by a thread drawing the bar.
+    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+[[noreturn]] void EndNow(int exitCode, const char* message)
+{
+    StagedOutput::RemoveAllAndHold();
+    Say(message);
+    _exit(exitCode);
+}
+
+void TakeSignals(sigset_t signals)
+{
+    for (;;) {
+        int number = 0;
+        if (sigwait(&signals, &number) != 0)
+            continue;
+        switch (number) {
+        case SIGINT:
+            if (requested.exchange(true))
+                EndNow(kInterruptedExitCode,
+                       "\nmeshsimplify: interrupted again; stopping without writing\n");
+            break;
+        case SIGTERM:
+            EndNow(kTerminatedExitCode,
+                   "\nmeshsimplify: terminated (SIGTERM); stopping without writing\n");
+        case SIGHUP:
+            EndNow(kHangUpExitCode, "\nmeshsimplify: hang-up (SIGHUP); stopping without writing\n");
+        default:
+            break;
+        }
     }
 }
 
@@ -23,12 +54,14 @@ extern "C" void OnInterrupt(int)
 
 void InstallInterruptHandler()
 {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Detached: it lives until the process ends, and never touches state that exit destroys.
+    std::thread(TakeSignals, signals).detach();
 }
 
 const std::atomic<bool>& InterruptRequested()

@@ -1,14 +1,23 @@
 #pragma once
-// Ctrl-C handling. The first SIGINT (or SIGTERM) only sets a flag, which running
-// simplifications read through their progress object and stop at; the partial results are
-// then written. A second one ends the process at once (exit code 130) without writing.
+// Signals. SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one thread of
+// their own, so that they are handled in ordinary code and never wait for the library, however
+// long its current call:
+// - the first SIGINT only sets a flag, which running simplifications read through their
+//   progress object and stop at; their partial results are then written (a run still in its
+//   set-up has none and writes nothing);
+// - a second SIGINT, a SIGTERM or a SIGHUP removes every staging folder of StagedOutput and ends
+//   the process at once without writing (exit code 130, 143, 129).
+// A signal the parent process set to be ignored (nohup, a background job) stays ignored.
 
 #include <atomic>
 
-// Installs the handler for SIGINT and SIGTERM. Call once, before any work starts.
+// Blocks the three signals and starts the signal thread. Call once, before any other thread is
+// started, so that every thread inherits the blocked set.
 void InstallInterruptHandler();
 
-// The flag the handler sets; lock-free, so the handler may set it.
+// The flag the first SIGINT sets.
 const std::atomic<bool>& InterruptRequested();
 
 constexpr int kInterruptedExitCode = 130;
+constexpr int kTerminatedExitCode = 143;  // 128 + SIGTERM
+constexpr int kHangUpExitCode = 129;      // 128 + SIGHUP

@@ -33,6 +33,14 @@ JobResult Failed(JobResult result, const std::string& file, const std::string& p
     return result;
 }
 
+JobResult InterruptedInSetUp(JobResult result)
+{
+    result.interrupted = true;
+    return Failed(result, result.input,
+                  "interrupted during set-up, before any triangle was removed; nothing written "
+                  "(there is no partial result yet)");
+}
+
 // Checks the output before any work, so that a long run does not end in a refusal.
 std::string CheckOutput(const std::string& output)
 {
@@ -65,9 +73,7 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
                                               settings.targetTriangles, result.inputTriangles);
 
     if (settings.cancel && settings.cancel->load())
-        result.interrupted = true;
-    if (result.interrupted)
-        return Failed(result, result.input, "interrupted before simplifying; nothing written");
+        return InterruptedInSetUp(result);
 
     ProgressReporter reporter(settings.cancel, settings.bar);
     std::unique_ptr<G3Surface> simplified;
@@ -95,6 +101,10 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     result.interrupted = reporter.Cancelled();
     if (reporter.StartTriangles() >= 0)
         result.inputTriangles = reporter.StartTriangles();
+    // The library hands back its untouched mesh when stopped before the first contraction;
+    // writing that as a "partial result" would only copy the input.
+    if (result.interrupted && reporter.Steps() == 0)
+        return InterruptedInSetUp(result);
     if (!simplified) {
         return Failed(result, result.input,
                       result.status == 0

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +19,20 @@ fs::path FolderOf(const std::string& path)
 {
     fs::path parent = fs::path(path).parent_path();
     return parent.empty() ? fs::path(".") : parent;
+}
+
+// The temporary folders that exist. The mutex is held while one is created, committed or
+// removed, so that a folder is never made or half moved unseen by RemoveAllAndHold.
+struct Registry {
+    std::mutex mutex;
+    std::set<std::string> folders;
+};
+
+Registry& TheRegistry()
+{
+    // Never destroyed: the signal thread may need it while the process exits.
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 }  // namespace
@@ -47,19 +63,25 @@ StagedOutput::StagedOutput(const std::string& finalPath) : finalPath_(finalPath)
     std::string pattern = (parent / ".meshsimplify-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
     if (!mkdtemp(buffer.data())) {
         error_ = "cannot be written: " + std::string(std::strerror(errno));
         return;
     }
     folder_ = buffer.data();
+    registry.folders.insert(folder_);
     stagingPath_ = (fs::path(folder_) / target.filename()).string();
 }
 
 StagedOutput::~StagedOutput()
 {
     if (!folder_.empty()) {
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::mutex> lock(registry.mutex);
         std::error_code ec;
         fs::remove_all(folder_, ec);
+        registry.folders.erase(folder_);
     }
 }
 
@@ -76,6 +98,7 @@ bool StagedOutput::Commit(std::string& error)
         if (entry.path().filename() != fs::path(stagingPath_).filename())
             companions.push_back(entry.path());
     companions.push_back(stagingPath_);
+    std::lock_guard<std::mutex> lock(TheRegistry().mutex);
     for (const fs::path& file : companions) {
         fs::rename(file, destination / file.filename(), ec);
         if (ec) {
@@ -84,4 +107,17 @@ bool StagedOutput::Commit(std::string& error)
         }
     }
     return true;
+}
+
+void StagedOutput::RemoveAllAndHold()
+{
+    Registry& registry = TheRegistry();
+    registry.mutex.lock();  // never unlocked: the process ends next
+    for (const std::string& folder : registry.folders) {
+        // A writer still running may create a file between the emptying and the removal of the
+        // folder; it writes a few files at most, and none once the folder is gone.
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100 && fs::exists(folder, ec); ++attempt)
+            fs::remove_all(folder, ec);
+    }
 }

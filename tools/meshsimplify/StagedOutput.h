@@ -3,6 +3,8 @@
 // temporary folder beside the final path, and Commit moves the finished files into place by
 // rename. Companion files (an OBJ's .mtl, a glTF's .bin) travel the same way. If anything fails,
 // or Commit is never called, the temporary folder is removed and existing files are untouched.
+// Every temporary folder is registered while it exists, so that a signal ending the process can
+// remove them all (RemoveAllAndHold).
 
 #include <string>
 
@@ -25,6 +27,11 @@ public:
     // Moves every file of the temporary folder into the final folder, the main file last.
     // False, with error set, when the main file is missing or a move fails.
     bool Commit(std::string& error);
+
+    // For ending the process at once: removes every temporary folder that exists, and keeps any
+    // from being created or committed after it, until the process ends (it must end right
+    // after). A Commit under way is finished first, so an output is complete or absent.
+    static void RemoveAllAndHold();
 
 private:
     std::string finalPath_;

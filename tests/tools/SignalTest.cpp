@@ -1,0 +1,253 @@
+// Signals: SIGTERM and SIGHUP end the program promptly even while the library is in a long call,
+// a Ctrl-C before the first contraction writes nothing, and no signal at any moment of a run
+// leaves a partial output or a staging folder behind.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MeshFiles.h"
+#include "ToolFixture.h"
+
+namespace tooltest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::set<std::string> FilesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct EndingSignal {
+    const char* label;
+    int signal;
+    int exitCode;
+    const char* message;
+};
+
+class EndingSignalTest : public ToolTest, public ::testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(EndingSignalTest, EndsPromptlyDuringTheLibrarysSetUpAndLeavesNothing)
+{
+    const EndingSignal& c = GetParam();
+    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
+                                Path("stderr"));
+    ASSERT_GT(pid, 0);
+    // The demo's set-up inside the entry point takes well over a second: the signal comes
+    // while the library is busy and never calls back.
+    ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto sent = Clock::now();
+    kill(pid, c.signal);
+    const int exitCode = WaitTool(pid);
+    const double seconds = SecondsSince(sent);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_LT(seconds, 5.0) << "the program did not end on " << c.label;
+    RecordProperty("seconds_to_end", std::to_string(seconds));
+    EXPECT_NE(ReadFile(Path("stderr")).find(c.message), std::string::npos)
+        << ReadFile(Path("stderr"));
+    EXPECT_FALSE(Exists("never.obj"));
+    EXPECT_TRUE(LeftoverStaging().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         ::testing::Values(EndingSignal{"SIGTERM", SIGTERM, 143, "terminated"},
+                                           EndingSignal{"SIGHUP", SIGHUP, 129, "hang-up"}),
+                         [](const ::testing::TestParamInfo<EndingSignal>& param) {
+                             return std::string(param.param.label);
+                         });
+
+TEST_F(ToolTest, InterruptDuringSetUpWritesNothingAndSaysSo)
+{
+    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj", "--json"}, dir_,
+                                Path("stdout"), Path("stderr"));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitTool(pid), 130);
+    const std::string err = ReadFile(Path("stderr"));
+    const std::string out = ReadFile(Path("stdout"));
+    EXPECT_NE(err.find("interrupted during set-up, before any triangle was removed; nothing "
+                       "written"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(JsonValue(out, "ok"), "false") << out;
+    EXPECT_EQ(JsonValue(out, "interrupted"), "true") << out;
+    EXPECT_FALSE(Exists("never.obj"));
+    EXPECT_TRUE(LeftoverStaging().empty());
+}
+
+// When to send the first signal: delay after the start, or after the staging folder appeared
+// (the writing has begun), which a fixed delay hits only by luck.
+struct Moment {
+    bool afterStaging;
+    std::chrono::microseconds delay;
+
+    std::string Describe() const
+    {
+        return std::to_string(delay.count() / 1000) + " ms after " +
+               (afterStaging ? "the staging folder appeared" : "the start");
+    }
+};
+
+// Moments over a reference run of runSeconds whose write phase took writeSeconds.
+std::vector<Moment> Moments(double runSeconds, double writeSeconds)
+{
+    std::vector<Moment> moments;
+    auto add = [&](bool afterStaging, double seconds) {
+        moments.push_back({afterStaging, std::chrono::microseconds(static_cast<long long>(
+                                             std::max(0.0, seconds) * 1e6))});
+    };
+    for (int k = 0; k <= 4; ++k)
+        add(false, runSeconds * k / 4);
+    for (int k = 0; k < 4; ++k)
+        add(true, writeSeconds * k / 8);
+    return moments;
+}
+
+// A run long enough to be hit while reading, simplifying and writing, short enough to repeat.
+class SignalAtAnyMomentTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        WriteObj(WavyGrid(64, true), Path("in.obj"));
+        inputs_ = FilesIn(dir_);
+    }
+
+    // Starts a run and sends the first signal at the moment, the second (if any) gap later;
+    // returns the exit code. A run that ends before its moment is not signalled.
+    int RunSignalled(const std::vector<std::string>& args, const Moment& moment, int first,
+                     int second, std::chrono::milliseconds gap)
+    {
+        const pid_t pid = StartTool(args, dir_, Path("stdout"), Path("stderr"));
+        EXPECT_GT(pid, 0);
+        int status = 0;
+        auto ended = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+        auto exitCode = [&] {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        };
+        if (moment.afterStaging)
+            while (LeftoverStaging().empty())
+                if (ended())
+                    return exitCode();
+        std::this_thread::sleep_for(moment.delay);
+        kill(pid, first);
+        if (second != 0) {
+            if (gap.count() > 0)
+                std::this_thread::sleep_for(gap);
+            kill(pid, second);
+        }
+        return WaitTool(pid);
+    }
+
+    // The files the program may leave: none of its own but complete outputs. (Its stdout and
+    // stderr files are missing when the signal came before it was started.)
+    void ExpectOnly(const std::set<std::string>& outputs, const std::string& when)
+    {
+        std::set<std::string> expected = inputs_;
+        expected.insert(outputs.begin(), outputs.end());
+        std::set<std::string> found = FilesIn(dir_);
+        found.erase("stdout");
+        found.erase("stderr");
+        EXPECT_EQ(found, expected) << when;
+        EXPECT_TRUE(LeftoverStaging().empty()) << when;
+    }
+
+    void RemoveOutputs(const std::set<std::string>& outputs)
+    {
+        for (const std::string& name : outputs)
+            std::filesystem::remove(Path(name));
+    }
+
+    std::set<std::string> inputs_;
+};
+
+TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
+{
+    // The reference, written in a folder of its own (an OBJ names its .mtl).
+    std::filesystem::create_directory(Path("reference"));
+    const auto start = Clock::now();
+    ToolRun reference =
+        Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.9", "--json"});
+    const double runSeconds = SecondsSince(start);
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    RecordProperty("run_seconds", std::to_string(runSeconds));
+    const std::string referenceObj = ReadFile(Path("reference/out.obj"));
+    const std::string referenceMtl = ReadFile(Path("reference/out.mtl"));
+    std::filesystem::remove_all(Path("reference"));
+
+    int terminated = 0;
+    for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.9"}, moment,
+                                          SIGTERM, 0, {});
+        const std::string when = "SIGTERM " + moment.Describe();
+        ASSERT_TRUE(exitCode == 143 || exitCode == 0) << when << ": exit " << exitCode;
+        terminated += exitCode == 143 ? 1 : 0;
+        if (Exists("out.obj") || Exists("out.mtl") || exitCode == 0) {
+            // Ended after its last rename, or while the renames were under way: complete.
+            ExpectOnly({"out.obj", "out.mtl"}, when);
+            EXPECT_TRUE(ReadFile(Path("out.obj")) == referenceObj) << when;
+            EXPECT_TRUE(ReadFile(Path("out.mtl")) == referenceMtl) << when;
+        } else {
+            ExpectOnly({}, when);
+        }
+        RemoveOutputs({"out.obj", "out.mtl"});
+    }
+    EXPECT_GT(terminated, 0);
+    RecordProperty("terminated_runs", terminated);
+}
+
+TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothing)
+{
+    std::filesystem::create_directory(Path("reference"));
+    const auto start = Clock::now();
+    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.9", "--json"});
+    const double runSeconds = SecondsSince(start);
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    RecordProperty("run_seconds", std::to_string(runSeconds));
+    std::filesystem::remove_all(Path("reference"));
+
+    int stopped = 0;
+    for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
+        // The second Ctrl-C soon after the first, or at once while the result is written.
+        const auto gap = std::chrono::milliseconds(moment.afterStaging ? 0 : 15);
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.9"}, moment,
+                                          SIGINT, SIGINT, gap);
+        const std::string when = "two SIGINTs, the first " + moment.Describe();
+        ASSERT_TRUE(exitCode == 130 || exitCode == 0) << when << ": exit " << exitCode;
+        stopped += exitCode == 130 ? 1 : 0;
+        if (Exists("out.obj") || Exists("out.mtl")) {
+            // Each file is renamed into place whole; both are there, and the mesh reads.
+            ExpectOnly({"out.obj", "out.mtl"}, when);
+            EXPECT_FALSE(ReadWithAssimp(Path("out.obj")).triangles.empty()) << when;
+        } else {
+            EXPECT_NE(exitCode, 0) << when;
+            ExpectOnly({}, when);
+        }
+        RemoveOutputs({"out.obj", "out.mtl"});
+    }
+    EXPECT_GT(stopped, 0);
+    RecordProperty("stopped_runs", stopped);
+}
+
+}  // namespace
+}  // namespace tooltest
