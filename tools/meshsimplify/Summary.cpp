@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 
+#include "JsonText.h"
 #include "ProgressBar.h"
 
 namespace {
@@ -13,29 +14,6 @@ std::string Count(long long value)
     char buffer[32];
     FormatCount(buffer, sizeof buffer, value);
     return buffer;
-}
-
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
 }
 
 std::string JsonNumber(double value)
