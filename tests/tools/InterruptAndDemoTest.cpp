@@ -77,6 +77,7 @@ TEST_F(ToolTest, FirstInterruptWritesThePartialResult)
     if (JsonValue(out, "ok") == "true") {
         // Stopped inside the simplification: what it had reached is written.
         EXPECT_NE(err.find("wrote the partial result to partial.obj"), std::string::npos) << err;
+        EXPECT_EQ(JsonValue(out, "stop_reason"), "\"interrupted\"");
         const long long triangles = std::stoll(JsonValue(out, "output_triangles"));
         EXPECT_GT(triangles, 200);
         EXPECT_LT(triangles, 200000) << "a partial result has at least one contraction";

@@ -1,10 +1,13 @@
 #include "SimplifyJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "MeshCheck.h"
 #include "MeshFormat.h"
@@ -41,6 +44,37 @@ JobResult InterruptedInSetUp(JobResult result)
                   "(there is no partial result yet)");
 }
 
+// The 1-based number of the first face that uses one vertex (one position, after welding)
+// twice, not side by side (the check has removed those), or 0. Such a face splits into a triangle with a side from a vertex to
+// itself, which makes the library refuse the whole mesh.
+long long FirstFaceWithRepeatedCorner(const PolygonMesh& mesh)
+{
+    std::vector<int> corners;
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
+        if (mesh.FaceSize(f) <= 3)
+            continue;
+        corners.assign(mesh.FaceBegin(f), mesh.FaceBegin(f) + mesh.FaceSize(f));
+        std::sort(corners.begin(), corners.end());
+        if (std::adjacent_find(corners.begin(), corners.end()) != corners.end())
+            return static_cast<long long>(f) + 1;
+    }
+    return 0;
+}
+
+// Status 0: the library found a triangle with two corners at one vertex.
+std::string RefusedMeshProblem(long long faceWithRepeatedCorner)
+{
+    if (faceWithRepeatedCorner > 0) {
+        const std::string face = "face " + std::to_string(faceWithRepeatedCorner);
+        return face + " has two corners at the same position, which leaves a triangle with a "
+                      "side from a point to itself, so the simplifier refused the mesh; split " +
+               face + " at that point into simple polygons, or remove it, and run again";
+    }
+    return "the simplifier refused the mesh: splitting its polygons into triangles left a "
+           "triangle with two corners at the same position; look for a face that has two "
+           "corners at one position, split it there or remove it, and run again";
+}
+
 // Checks the output before any work, so that a long run does not end in a refusal.
 std::string CheckOutput(const std::string& output)
 {
@@ -75,6 +109,9 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (settings.cancel && settings.cancel->load())
         return InterruptedInSetUp(result);
 
+    // Face numbers name the file's faces only while none was dropped.
+    const long long faceWithRepeatedCorner =
+        check.droppedFaces == 0 ? FirstFaceWithRepeatedCorner(mesh) : 0;
     ProgressReporter reporter(settings.cancel, settings.bar);
     std::unique_ptr<G3Surface> simplified;
     auto simplifyStart = Clock::now();
@@ -105,11 +142,16 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     // writing that as a "partial result" would only copy the input.
     if (result.interrupted && reporter.Steps() == 0)
         return InterruptedInSetUp(result);
+    if (!simplified && result.status == 0)
+        return Failed(result, result.input, RefusedMeshProblem(faceWithRepeatedCorner));
     if (!simplified) {
+        // The library builds no surface only when no triangle is left, and it removes only
+        // flat triangles outright.
         return Failed(result, result.input,
-                      result.status == 0
-                          ? "the simplifier could not process this mesh (status 0)"
-                          : "the simplifier could not build the result surface");
+                      "all " + std::to_string(result.inputTriangles) +
+                          " triangles are flat (their corners lie on one line, so they have no "
+                          "area) and were removed, leaving no surface to write; check that this "
+                          "is the intended file and that its shape was not flattened on export");
     }
 
     const auto writeStart = Clock::now();
@@ -123,6 +165,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
                                       ".ply or .off to keep them)");
     result.outputVertices = static_cast<long long>(out.positions.size());
     result.outputTriangles = static_cast<long long>(out.FaceCount());
+    result.stoppedAboveTarget =
+        !result.interrupted && result.target >= 0 && result.outputTriangles > result.target;
     StagedOutput staged(result.output);
     if (!staged.Error().empty())
         return Failed(result, result.output, staged.Error());

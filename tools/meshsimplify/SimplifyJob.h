@@ -33,6 +33,8 @@ struct JobResult {
 
     int status = 0;            // the entry point's status word
     bool interrupted = false;  // stopped by an interrupt; a written output is partial
+    // Not interrupted, yet ended above the target: no contraction left keeps the surface valid.
+    bool stoppedAboveTarget = false;
     long long inputVertices = 0;
     long long inputFaces = 0;
     long long inputTriangles = 0;  // after triangulation

@@ -39,6 +39,13 @@ std::string JobJson(const JobResult& r, const std::string& border, const std::st
     if (!r.warning.empty())
         field("warning", JsonString(r.warning));
     field("interrupted", r.interrupted ? "true" : "false");
+    if (r.ok) {
+        field("stop_reason", JsonString(r.interrupted          ? "interrupted"
+                                        : r.stoppedAboveTarget ? "no_valid_contraction"
+                                                               : "target_reached"));
+        if (r.stoppedAboveTarget)
+            field("stop_note", JsonString(StopNote(r, border)));
+    }
     field("status", std::to_string(r.status));
     field("status_text", JsonString(StatusText(r.status)));
     field("border", JsonString(border));
@@ -61,6 +68,24 @@ std::string JobJson(const JobResult& r, const std::string& border, const std::st
 }
 
 }  // namespace
+
+std::string StopNote(const JobResult& r, const std::string& border)
+{
+    if (!r.ok || !r.stoppedAboveTarget)
+        return {};
+    std::string note = "stopped at " + Count(r.outputTriangles) + " triangles, above the target of " +
+                       Count(r.target);
+    if (r.outputTriangles == r.inputTriangles)
+        note += " (not reduced at all)";
+    note += ": no further contraction keeps the surface valid; each would change its topology";
+    if (border == "lock")
+        note += " or move its locked border";
+    if (r.status == 2)
+        note += " or move a vertex kept fixed at a defect";
+    if (border == "lock")
+        note += " (--border keep or free allows more)";
+    return note;
+}
 
 double PeakMemoryMiB()
 {
@@ -86,6 +111,8 @@ void PrintSummary(std::FILE* out, const JobResult& r, const std::string& border)
     std::fprintf(out, "  status  %d: %s\n", r.status, StatusText(r.status).c_str());
     if (r.interrupted)
         std::fprintf(out, "  note    interrupted: the output is a partial result\n");
+    if (r.stoppedAboveTarget)
+        std::fprintf(out, "  note    %s\n", StopNote(r, border).c_str());
     std::fprintf(out,
                  "  time    load %.2f s, simplify %.2f s (prepare %.2f, contract %.2f, build "
                  "%.2f), write %.2f s\n",
@@ -102,7 +129,8 @@ std::string BatchLine(const JobResult& r)
     std::snprintf(times, sizeof times, "%.2f s", r.loadSeconds + r.simplifySeconds + r.writeSeconds);
     return std::string(r.interrupted ? "PARTIAL " : "ok     ") + r.input + " -> " + r.output +
            "  " + Count(r.inputTriangles) + " -> " + Count(r.outputTriangles) +
-           " triangles  status " + std::to_string(r.status) + "  " + times;
+           " triangles  status " + std::to_string(r.status) + "  " + times +
+           (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")" : "");
 }
 
 void PrintJson(std::FILE* out, const std::vector<JobResult>& results, bool batch,

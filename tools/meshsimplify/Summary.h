@@ -9,6 +9,10 @@
 #include "SimplifyJob.h"
 #include "StatusText.h"
 
+// For a run that stopped above its target: where it stopped, and why, in a user's words (with
+// what would allow more where an option would). Empty for any other run.
+std::string StopNote(const JobResult& result, const std::string& border);
+
 // Peak resident memory of this process so far, in MiB.
 double PeakMemoryMiB();
 
