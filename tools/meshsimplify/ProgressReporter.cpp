@@ -32,6 +32,8 @@ void ProgressReporter::BeforeSimplify(int triangleCount, int target)
 bool ProgressReporter::Step(int triangleCount)
 {
     if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        if (steps_ == 0 && beforeFirstStep_)
+            beforeFirstStep_();
         cancelled_ = true;
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 #include "MeshSimplifierAdapter/SimplifierProgress.h"
 #include "ProgressBar.h"
@@ -24,6 +25,13 @@ public:
     void AfterSimplify() override;
     void BeforeBuild() override;
     void AfterBuild() override;
+
+    // Called from Step, instead of stopping, when the interrupt is found before the first
+    // contraction; it may end the process. Unset: Step just stops.
+    void OnInterruptBeforeFirstStep(std::function<void()> hook)
+    {
+        beforeFirstStep_ = std::move(hook);
+    }
 
     // True when Step returned false: the result is partial.
     bool Cancelled() const { return cancelled_; }
@@ -43,6 +51,7 @@ private:
 
     const std::atomic<bool>* cancel_;
     ProgressBar* bar_;
+    std::function<void()> beforeFirstStep_;
     bool cancelled_ = false;
     int startTriangles_ = -1;
     int target_ = -1;

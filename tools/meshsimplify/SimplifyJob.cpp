@@ -113,6 +113,13 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     const long long faceWithRepeatedCorner =
         check.droppedFaces == 0 ? FirstFaceWithRepeatedCorner(mesh) : 0;
     ProgressReporter reporter(settings.cancel, settings.bar);
+    if (settings.endIfInterruptedInSetUp)
+        reporter.OnInterruptBeforeFirstStep([&result, &reporter, &settings] {
+            JobResult stopped = result;
+            stopped.target = reporter.Target();
+            stopped.prepareSeconds = reporter.PrepareSeconds();
+            settings.endIfInterruptedInSetUp(InterruptedInSetUp(stopped));
+        });
     std::unique_ptr<G3Surface> simplified;
     auto simplifyStart = Clock::now();
     try {

@@ -4,12 +4,14 @@
 // ends up in the result with a message.
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "Options.h"
 #include "PolygonMesh.h"
 
 class ProgressBar;
+struct JobResult;
 
 struct JobSettings {
     TargetKind targetKind = TargetKind::Ratio;
@@ -20,6 +22,11 @@ struct JobSettings {
     bool weld = false;  // weld vertices at one position in OBJ, OFF and PLY inputs too
     const std::atomic<bool>* cancel = nullptr;  // read by Step; not owned
     ProgressBar* bar = nullptr;                 // not owned; null for none
+    // When set, called on the job's thread as soon as an interrupt is found before the first
+    // contraction, with the job's result (nothing written); it reports and ends the process,
+    // sparing the library the result surface it would otherwise build and the job discard.
+    // Unset (a batch): the job returns that result.
+    std::function<void(const JobResult&)> endIfInterruptedInSetUp;
 };
 
 JobSettings SettingsFrom(const Options& options);

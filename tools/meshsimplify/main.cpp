@@ -53,12 +53,27 @@ int ReportSingle(const JobResult& result, const Options& options)
     return result.ok ? 0 : kFailureExitCode;
 }
 
+// A single run interrupted before its first contraction has nothing to write: report it and end
+// at once rather than wait for the library to finish the run.
+void EndInterruptedSingleRun(JobSettings& settings, const Options& options, ProgressBar* bar)
+{
+    settings.endIfInterruptedInSetUp = [&options, bar](const JobResult& result) {
+        if (bar)
+            bar->Clear();
+        const int code = ReportSingle(result, options);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    };
+}
+
 int RunSingle(const Options& options, JobSettings settings)
 {
     std::unique_ptr<ProgressBar> bar;
     if (!options.quiet && isatty(STDERR_FILENO))
         bar = std::make_unique<ProgressBar>(stderr);
     settings.bar = bar.get();
+    EndInterruptedSingleRun(settings, options, bar.get());
     return ReportSingle(RunFileJob(options.inputs.front(), options.output, settings), options);
 }
 
@@ -88,6 +103,7 @@ int RunDemo(const Options& options, JobSettings settings)
     if (!options.quiet && isatty(STDERR_FILENO))
         bar = std::make_unique<ProgressBar>(stderr);
     settings.bar = bar.get();
+    EndInterruptedSingleRun(settings, options, bar.get());
     JobResult result = RunMeshJob("(built-in demo mesh)", std::move(mesh), seconds, output, settings);
     const int code = ReportSingle(result, options);
     if (result.ok && !options.quiet && !options.json)
