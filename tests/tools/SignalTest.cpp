@@ -119,7 +119,7 @@ std::vector<Moment> Moments(double runSeconds, double writeSeconds)
     for (int k = 0; k <= 4; ++k)
         add(false, runSeconds * k / 4);
     for (int k = 0; k < 4; ++k)
-        add(true, writeSeconds * k / 8);
+        add(true, writeSeconds * k / 16);
     return moments;
 }
 
@@ -146,14 +146,15 @@ protected:
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         };
         if (moment.afterStaging)
-            while (LeftoverStaging().empty())
+            while (LeftoverStaging().empty()) {
                 if (ended())
                     return exitCode();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
         std::this_thread::sleep_for(moment.delay);
         kill(pid, first);
         if (second != 0) {
-            if (gap.count() > 0)
-                std::this_thread::sleep_for(gap);
+            std::this_thread::sleep_for(gap);
             kill(pid, second);
         }
         return WaitTool(pid);
@@ -228,8 +229,9 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
 
     int stopped = 0;
     for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
-        // The second Ctrl-C soon after the first, or at once while the result is written.
-        const auto gap = std::chrono::milliseconds(moment.afterStaging ? 0 : 15);
+        // The second Ctrl-C soon after the first, or while the result is written (a gap, as two
+        // signals pending at once count as one).
+        const auto gap = std::chrono::milliseconds(moment.afterStaging ? 1 : 15);
         const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.9"}, moment,
                                           SIGINT, SIGINT, gap);
         const std::string when = "two SIGINTs, the first " + moment.Describe();
