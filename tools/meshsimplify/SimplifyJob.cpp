@@ -45,8 +45,8 @@ JobResult InterruptedInSetUp(JobResult result)
 }
 
 // The 1-based number of the first face that uses one vertex (one position, after welding)
-// twice, not side by side (the check has removed those), or 0. Such a face splits into a triangle with a side from a vertex to
-// itself, which makes the library refuse the whole mesh.
+// twice, not side by side (the check has removed those), or 0. Such a face splits into a
+// triangle with a side from a vertex to itself, which makes the library refuse the whole mesh.
 long long FirstFaceWithRepeatedCorner(const PolygonMesh& mesh)
 {
     std::vector<int> corners;

@@ -73,8 +73,8 @@ std::string StopNote(const JobResult& r, const std::string& border)
 {
     if (!r.ok || !r.stoppedAboveTarget)
         return {};
-    std::string note = "stopped at " + Count(r.outputTriangles) + " triangles, above the target of " +
-                       Count(r.target);
+    std::string note = "stopped at " + Count(r.outputTriangles) +
+                       " triangles, above the target of " + Count(r.target);
     if (r.outputTriangles == r.inputTriangles)
         note += " (not reduced at all)";
     note += ": no further contraction keeps the surface valid; each would change its topology";
@@ -130,7 +130,8 @@ std::string BatchLine(const JobResult& r)
     return std::string(r.interrupted ? "PARTIAL " : "ok     ") + r.input + " -> " + r.output +
            "  " + Count(r.inputTriangles) + " -> " + Count(r.outputTriangles) +
            " triangles  status " + std::to_string(r.status) + "  " + times +
-           (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")" : "");
+           (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")"
+                                 : "");
 }
 
 void PrintJson(std::FILE* out, const std::vector<JobResult>& results, bool batch,
