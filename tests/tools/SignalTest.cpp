@@ -75,25 +75,42 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                              return std::string(param.param.label);
                          });
 
-TEST_F(ToolTest, InterruptDuringSetUpWritesNothingAndSaysSo)
+class InterruptEarlyTest : public ToolTest, public ::testing::WithParamInterface<int> {};
+
+// Right after the demo mesh is built, and a little later, while the library sets up (on a fast
+// machine possibly already contracting). Either way the run ends promptly, and writes nothing
+// unless at least one triangle was removed.
+TEST_P(InterruptEarlyTest, EndsPromptlyAndWritesNothingBeforeTheFirstContraction)
 {
-    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj", "--json"}, dir_,
+    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "early.obj", "--json"}, dir_,
                                 Path("stdout"), Path("stderr"));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+    const auto sent = Clock::now();
     kill(pid, SIGINT);
     EXPECT_EQ(WaitTool(pid), 130);
+    const double seconds = SecondsSince(sent);
+    EXPECT_LT(seconds, 5.0);
+    RecordProperty("seconds_to_end", std::to_string(seconds));
     const std::string err = ReadFile(Path("stderr"));
     const std::string out = ReadFile(Path("stdout"));
-    EXPECT_NE(err.find("interrupted during set-up, before any triangle was removed; nothing "
-                       "written"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(JsonValue(out, "ok"), "false") << out;
     EXPECT_EQ(JsonValue(out, "interrupted"), "true") << out;
-    EXPECT_FALSE(Exists("never.obj"));
     EXPECT_TRUE(LeftoverStaging().empty());
+    if (JsonValue(out, "ok") == "true") {
+        EXPECT_LT(std::stoll(JsonValue(out, "output_triangles")), 200000) << out;
+        EXPECT_TRUE(Exists("early.obj"));
+    } else {
+        EXPECT_NE(err.find("interrupted during set-up, before any triangle was removed; "
+                           "nothing written"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(Exists("early.obj"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(MillisecondsAfterTheDemoIsBuilt, InterruptEarlyTest,
+                         ::testing::Values(0, 300));
 
 // When to send the first signal: delay after the start, or after the staging folder appeared
 // (the writing has begun), which a fixed delay hits only by luck.
@@ -228,6 +245,7 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
     std::filesystem::remove_all(Path("reference"));
 
     int stopped = 0;
+    int stoppedWhileWriting = 0;
     for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
         // The second Ctrl-C soon after the first, or while the result is written (a gap, as two
         // signals pending at once count as one).
@@ -237,6 +255,13 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
         const std::string when = "two SIGINTs, the first " + moment.Describe();
         ASSERT_TRUE(exitCode == 130 || exitCode == 0) << when << ": exit " << exitCode;
         stopped += exitCode == 130 ? 1 : 0;
+        if (moment.afterStaging && exitCode == 130) {
+            // While writing, only the second Ctrl-C can have ended the run.
+            EXPECT_NE(ReadFile(Path("stderr")).find("interrupted again; stopping without writing"),
+                      std::string::npos)
+                << when;
+            ++stoppedWhileWriting;
+        }
         if (Exists("out.obj") || Exists("out.mtl")) {
             // Each file is renamed into place whole; both are there, and the mesh reads.
             ExpectOnly({"out.obj", "out.mtl"}, when);
@@ -248,7 +273,9 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
         RemoveOutputs({"out.obj", "out.mtl"});
     }
     EXPECT_GT(stopped, 0);
+    EXPECT_GT(stoppedWhileWriting, 0);
     RecordProperty("stopped_runs", stopped);
+    RecordProperty("stopped_while_writing", stoppedWhileWriting);
 }
 
 }  // namespace

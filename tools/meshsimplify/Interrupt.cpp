@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "StagedOutput.h"
@@ -12,6 +13,19 @@
 namespace {
 
 std::atomic<bool> requested{false};
+
+// Never destroyed: the signal thread may use them while the process exits.
+std::mutex& ActionMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::function<void()>& FirstInterruptAction()
+{
+    static auto* action = new std::function<void()>;
+    return *action;
+}
 
 void Say(const char* text)
 {
@@ -38,6 +52,11 @@ void TakeSignals(sigset_t signals)
             if (requested.exchange(true))
                 EndNow(kInterruptedExitCode,
                        "\nmeshsimplify: interrupted again; stopping without writing\n");
+            {
+                std::lock_guard<std::mutex> lock(ActionMutex());
+                if (FirstInterruptAction())
+                    FirstInterruptAction()();
+            }
             break;
         case SIGTERM:
             EndNow(kTerminatedExitCode,
@@ -62,6 +81,12 @@ void InstallInterruptHandler()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // Detached: it lives until the process ends, and never touches state that exit destroys.
     std::thread(TakeSignals, signals).detach();
+}
+
+void SetFirstInterruptAction(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(ActionMutex());
+    FirstInterruptAction() = std::move(action);
 }
 
 const std::atomic<bool>& InterruptRequested()

@@ -3,6 +3,7 @@
 //
 //   [##########..........]  48%  152,301 -> 100,000 triangles  51,200 tri/s  2.1 s
 
+#include <atomic>
 #include <cstdio>
 
 class ProgressBar {
@@ -16,7 +17,7 @@ public:
 
 private:
     std::FILE* terminal_;
-    bool drawn_ = false;
+    std::atomic<bool> drawn_{false};  // Clear may come from the signal thread
 };
 
 // 1234567 -> "1,234,567".

@@ -31,6 +31,10 @@ void ProgressReporter::BeforeSimplify(int triangleCount, int target)
 
 bool ProgressReporter::Step(int triangleCount)
 {
+    if (steps_ == 0 && firstStep_) {
+        firstStep_();
+        firstStep_ = nullptr;
+    }
     if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
         if (steps_ == 0 && beforeFirstStep_)
             beforeFirstStep_();

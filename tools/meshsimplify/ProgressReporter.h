@@ -26,6 +26,8 @@ public:
     void BeforeBuild() override;
     void AfterBuild() override;
 
+    // Called once, at the first Step, before the interrupt flag is read.
+    void OnFirstStep(std::function<void()> hook) { firstStep_ = std::move(hook); }
     // Called from Step, instead of stopping, when the interrupt is found before the first
     // contraction; it may end the process. Unset: Step just stops.
     void OnInterruptBeforeFirstStep(std::function<void()> hook)
@@ -51,6 +53,7 @@ private:
 
     const std::atomic<bool>* cancel_;
     ProgressBar* bar_;
+    std::function<void()> firstStep_;
     std::function<void()> beforeFirstStep_;
     bool cancelled_ = false;
     int startTriangles_ = -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Interrupt.h"
 #include "MeshCheck.h"
 #include "MeshFormat.h"
 #include "MeshReader.h"
@@ -43,6 +44,40 @@ JobResult InterruptedInSetUp(JobResult result)
                   "interrupted during set-up, before any triangle was removed; nothing written "
                   "(there is no partial result yet)");
 }
+
+// For a single run (endIfInterruptedInSetUp set): until the first contraction there is nothing
+// to write, so a Ctrl-C ends the run at once from the signal thread with the armed report,
+// instead of waiting for the reader or the library to return.
+class SetUpInterruptAction {
+public:
+    explicit SetUpInterruptAction(const JobSettings& settings) : settings_(settings) {}
+    ~SetUpInterruptAction() { Clear(); }
+    SetUpInterruptAction(const SetUpInterruptAction&) = delete;
+    SetUpInterruptAction& operator=(const SetUpInterruptAction&) = delete;
+
+    // (Re)arms with the report of result as it stands.
+    void Arm(const JobResult& result)
+    {
+        if (!settings_.endIfInterruptedInSetUp)
+            return;
+        armed_ = true;
+        SetFirstInterruptAction(
+            [end = settings_.endIfInterruptedInSetUp, stopped = InterruptedInSetUp(result)] {
+                end(stopped);
+            });
+    }
+
+    void Clear()
+    {
+        if (armed_)
+            SetFirstInterruptAction(nullptr);
+        armed_ = false;
+    }
+
+private:
+    const JobSettings& settings_;
+    bool armed_ = false;
+};
 
 // The 1-based number of the first face that uses one vertex (one position, after welding)
 // twice, not side by side (the check has removed those), or 0. Such a face splits into a
@@ -87,7 +122,8 @@ std::string CheckOutput(const std::string& output)
     return StagedOutput::CheckWritable(output);
 }
 
-JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings)
+JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings,
+                           SetUpInterruptAction& setUpAction)
 {
     const auto checkStart = Clock::now();
     MeshCheckResult check = CheckAndCleanMesh(mesh);
@@ -113,6 +149,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     const long long faceWithRepeatedCorner =
         check.droppedFaces == 0 ? FirstFaceWithRepeatedCorner(mesh) : 0;
     ProgressReporter reporter(settings.cancel, settings.bar);
+    setUpAction.Arm(result);
+    reporter.OnFirstStep([&setUpAction] { setUpAction.Clear(); });
     if (settings.endIfInterruptedInSetUp)
         reporter.OnInterruptBeforeFirstStep([&result, &reporter, &settings] {
             JobResult stopped = result;
@@ -137,6 +175,7 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     } catch (const std::exception& e) {
         return Failed(result, result.input, std::string("simplification failed: ") + e.what());
     }
+    setUpAction.Clear();
     result.simplifySeconds = SecondsSince(simplifyStart);
     result.prepareSeconds = reporter.PrepareSeconds();
     result.contractSeconds = reporter.ContractSeconds();
@@ -211,6 +250,8 @@ JobResult RunFileJob(const std::string& input, const std::string& output,
         std::string problem = CheckOutput(output);
         if (!problem.empty())
             return Failed(result, output, problem);
+        SetUpInterruptAction setUpAction(settings);
+        setUpAction.Arm(result);
         const auto loadStart = Clock::now();
         ReadResult read = ReadMesh(input, settings.weld);
         if (!read.error.empty())
@@ -218,7 +259,7 @@ JobResult RunFileJob(const std::string& input, const std::string& output,
         if (!read.warning.empty())
             result.warning = input + ": " + read.warning;
         result.loadSeconds = SecondsSince(loadStart);
-        return SimplifyAndWrite(result, std::move(read.mesh), settings);
+        return SimplifyAndWrite(result, std::move(read.mesh), settings, setUpAction);
     } catch (const std::bad_alloc&) {
         return Failed(result, input, "out of memory");
     } catch (const std::exception& e) {
@@ -237,7 +278,8 @@ JobResult RunMeshJob(const std::string& label, PolygonMesh mesh, double loadSeco
         std::string problem = CheckOutput(output);
         if (!problem.empty())
             return Failed(result, output, problem);
-        return SimplifyAndWrite(result, std::move(mesh), settings);
+        SetUpInterruptAction setUpAction(settings);
+        return SimplifyAndWrite(result, std::move(mesh), settings, setUpAction);
     } catch (const std::bad_alloc&) {
         return Failed(result, label, "out of memory");
     } catch (const std::exception& e) {
