@@ -1,5 +1,6 @@
-// The progress object's interrupt handling: Step stops on the flag, and an interrupt found before
-// the first contraction goes to the hook (which the program uses to end at once).
+// The progress object's interrupt handling: Step stops on the flag, an interrupt found before
+// the first contraction goes to the hook (which the program uses to end at once), and the first
+// Step is announced before the flag is read.
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,10 @@ TEST_P(ProgressReporterHookTest, StopsOnTheFlagAndCallsTheHookOnlyBeforeTheFirst
     std::atomic<bool> cancel{false};
     ProgressReporter reporter(&cancel, nullptr);
     int calls = 0;
+    int firstStepCalls = 0;
     if (c.withHook)
         reporter.OnInterruptBeforeFirstStep([&calls] { ++calls; });
+    reporter.OnFirstStep([&firstStepCalls] { ++firstStepCalls; });
     reporter.BeforeUpdate();
     reporter.BeforeSimplify(100, 10);
     for (int k = 0; k < c.stepsBeforeInterrupt; ++k)
@@ -35,6 +38,21 @@ TEST_P(ProgressReporterHookTest, StopsOnTheFlagAndCallsTheHookOnlyBeforeTheFirst
     EXPECT_TRUE(reporter.Cancelled());
     EXPECT_EQ(reporter.Steps(), c.stepsBeforeInterrupt);
     EXPECT_EQ(calls, c.hookCalls);
+    EXPECT_EQ(firstStepCalls, 1);
+}
+
+TEST(ProgressReporterTest, FirstStepHookRunsBeforeTheFlagIsRead)
+{
+    // The program disarms its set-up action there; an interrupt arriving meanwhile must still
+    // be seen by that same Step.
+    std::atomic<bool> cancel{false};
+    ProgressReporter reporter(&cancel, nullptr);
+    int calls = 0;
+    reporter.OnFirstStep([&cancel] { cancel = true; });
+    reporter.OnInterruptBeforeFirstStep([&calls] { ++calls; });
+    reporter.BeforeSimplify(100, 10);
+    EXPECT_FALSE(reporter.Step(100));
+    EXPECT_EQ(calls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressReporterHookTest,
