@@ -75,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                              return std::string(param.param.label);
                          });
 
+TEST_F(ToolTest, HangUpIgnoredByTheParentStaysIgnored)
+{
+    // As under nohup: the program inherits SIGHUP ignored and must not take it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGHUP, &ignore, &previous);
+    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
+                                Path("stderr"));
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended on an ignored SIGHUP";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitTool(pid), 143);
+}
+
 class InterruptEarlyTest : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 // Right after the demo mesh is built, and a little later, while the library sets up (on a fast

@@ -75,9 +75,14 @@ void InstallInterruptHandler()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // A blocked signal stays pending even when ignored, and sigwait would take it: leave
+        // the ones the parent ignores (nohup, background jobs) unblocked and ignored.
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        sigaddset(&signals, number);
+    }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // Detached: it lives until the process ends, and never touches state that exit destroys.
     std::thread(TakeSignals, signals).detach();
