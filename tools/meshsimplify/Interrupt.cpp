@@ -83,6 +83,8 @@ void InstallInterruptHandler()
             continue;
         sigaddset(&signals, number);
     }
+    if (sigisemptyset(&signals))
+        return;  // nothing to wait for
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // Detached: it lives until the process ends, and never touches state that exit destroys.
     std::thread(TakeSignals, signals).detach();
