@@ -225,7 +225,7 @@ TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
     std::filesystem::create_directory(Path("reference"));
     const auto start = Clock::now();
     ToolRun reference =
-        Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.9", "--json"});
+        Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.99", "--json"});
     const double runSeconds = SecondsSince(start);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
     RecordProperty("run_seconds", std::to_string(runSeconds));
@@ -235,7 +235,7 @@ TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
 
     int terminated = 0;
     for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.9"}, moment,
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.99"}, moment,
                                           SIGTERM, 0, {});
         const std::string when = "SIGTERM " + moment.Describe();
         ASSERT_TRUE(exitCode == 143 || exitCode == 0) << when << ": exit " << exitCode;
@@ -258,7 +258,7 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
 {
     std::filesystem::create_directory(Path("reference"));
     const auto start = Clock::now();
-    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.9", "--json"});
+    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.99", "--json"});
     const double runSeconds = SecondsSince(start);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
     RecordProperty("run_seconds", std::to_string(runSeconds));
@@ -270,7 +270,7 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
         // The second Ctrl-C soon after the first, or while the result is written (a gap, as two
         // signals pending at once count as one).
         const auto gap = std::chrono::milliseconds(moment.afterStaging ? 1 : 15);
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.9"}, moment,
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.99"}, moment,
                                           SIGINT, SIGINT, gap);
         const std::string when = "two SIGINTs, the first " + moment.Describe();
         ASSERT_TRUE(exitCode == 130 || exitCode == 0) << when << ": exit " << exitCode;
