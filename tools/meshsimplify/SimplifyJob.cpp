@@ -142,6 +142,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     const EntryPointTarget target = TargetFor(settings.targetKind, settings.ratio,
                                               settings.targetTriangles, result.inputTriangles);
 
+    // Armed before the flag is read, so that an interrupt is either seen here or runs the action.
+    setUpAction.Arm(result);
     if (settings.cancel && settings.cancel->load())
         return InterruptedInSetUp(result);
 
@@ -149,7 +151,6 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     const long long faceWithRepeatedCorner =
         check.droppedFaces == 0 ? FirstFaceWithRepeatedCorner(mesh) : 0;
     ProgressReporter reporter(settings.cancel, settings.bar);
-    setUpAction.Arm(result);
     reporter.OnFirstStep([&setUpAction] { setUpAction.Clear(); });
     if (settings.endIfInterruptedInSetUp)
         reporter.OnInterruptBeforeFirstStep([&result, &reporter, &settings] {
@@ -252,6 +253,8 @@ JobResult RunFileJob(const std::string& input, const std::string& output,
             return Failed(result, output, problem);
         SetUpInterruptAction setUpAction(settings);
         setUpAction.Arm(result);
+        if (settings.cancel && settings.cancel->load())
+            return InterruptedInSetUp(result);
         const auto loadStart = Clock::now();
         ReadResult read = ReadMesh(input, settings.weld);
         if (!read.error.empty())
@@ -279,6 +282,7 @@ JobResult RunMeshJob(const std::string& label, PolygonMesh mesh, double loadSeco
         if (!problem.empty())
             return Failed(result, output, problem);
         SetUpInterruptAction setUpAction(settings);
+        setUpAction.Arm(result);
         return SimplifyAndWrite(result, std::move(mesh), settings, setUpAction);
     } catch (const std::bad_alloc&) {
         return Failed(result, label, "out of memory");
