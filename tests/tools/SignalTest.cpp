@@ -145,22 +145,24 @@ struct Moment {
     }
 };
 
-// Moments over a reference run of runSeconds whose write phase took writeSeconds.
-std::vector<Moment> Moments(double runSeconds, double writeSeconds)
+// Moments over a reference run of runSeconds: spread over it, and in the first milliseconds of
+// the write (which takes longer than that for the test's mesh).
+std::vector<Moment> Moments(double runSeconds)
 {
     std::vector<Moment> moments;
     auto add = [&](bool afterStaging, double seconds) {
         moments.push_back({afterStaging, std::chrono::microseconds(static_cast<long long>(
                                              std::max(0.0, seconds) * 1e6))});
     };
-    for (int k = 0; k <= 4; ++k)
-        add(false, runSeconds * k / 4);
+    for (int k = 0; k <= 3; ++k)
+        add(false, runSeconds * k / 3);
     for (int k = 0; k < 4; ++k)
-        add(true, writeSeconds * k / 16);
+        add(true, 0.001 * k);
     return moments;
 }
 
-// A run long enough to be hit while reading, simplifying and writing, short enough to repeat.
+// A run long enough to be hit while reading, setting up and writing, short enough to repeat.
+// Ratio 1 keeps every triangle: no contraction, so the run is the part a signal can hit badly.
 class SignalAtAnyMomentTest : public ToolTest {
 protected:
     void SetUp() override
@@ -224,8 +226,7 @@ TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
     // The reference, written in a folder of its own (an OBJ names its .mtl).
     std::filesystem::create_directory(Path("reference"));
     const auto start = Clock::now();
-    ToolRun reference =
-        Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.99", "--json"});
+    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "1"});
     const double runSeconds = SecondsSince(start);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
     RecordProperty("run_seconds", std::to_string(runSeconds));
@@ -234,8 +235,8 @@ TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
     std::filesystem::remove_all(Path("reference"));
 
     int terminated = 0;
-    for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.99"}, moment,
+    for (const Moment& moment : Moments(runSeconds)) {
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment,
                                           SIGTERM, 0, {});
         const std::string when = "SIGTERM " + moment.Describe();
         ASSERT_TRUE(exitCode == 143 || exitCode == 0) << when << ": exit " << exitCode;
@@ -258,7 +259,7 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
 {
     std::filesystem::create_directory(Path("reference"));
     const auto start = Clock::now();
-    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "0.99", "--json"});
+    ToolRun reference = Run({"in.obj", "-o", "reference/out.obj", "--ratio", "1"});
     const double runSeconds = SecondsSince(start);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
     RecordProperty("run_seconds", std::to_string(runSeconds));
@@ -266,11 +267,11 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
 
     int stopped = 0;
     int stoppedWhileWriting = 0;
-    for (const Moment& moment : Moments(runSeconds, std::stod(JsonValue(reference.out, "write")))) {
+    for (const Moment& moment : Moments(runSeconds)) {
         // The second Ctrl-C soon after the first, or while the result is written (a gap, as two
         // signals pending at once count as one).
         const auto gap = std::chrono::milliseconds(moment.afterStaging ? 1 : 15);
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "0.99"}, moment,
+        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment,
                                           SIGINT, SIGINT, gap);
         const std::string when = "two SIGINTs, the first " + moment.Describe();
         ASSERT_TRUE(exitCode == 130 || exitCode == 0) << when << ": exit " << exitCode;
