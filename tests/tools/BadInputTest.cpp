@@ -237,11 +237,6 @@ std::vector<BadCase> Cases()
         {"obj_negative_corner_before_vertices",
          [](const std::string& d) { WriteText(d + "/neg.obj", "v 0 0 0\nf -1 -2 -3\n"); },
          {"neg.obj", "-o", "out.obj"}, 1, {"neg.obj", "line 2", "-2"}},
-        {"face_repeats_a_corner",
-         [](const std::string& d) {
-             WriteText(d + "/repeat.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 1 3\nf 2 3 4\n");
-         },
-         {"repeat.obj", "-o", "out.obj"}, 1, {"repeat.obj: face 1 has two corners at the same position", "split face 1"}},
         {"only_zero_area_triangles",
          [](const std::string& d) {
              WriteText(d + "/line.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2 3\nf 2 3 4\nf 1 3 4\n");

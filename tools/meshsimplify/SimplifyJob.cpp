@@ -1,13 +1,11 @@
 #include "SimplifyJob.h"
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "Interrupt.h"
 #include "MeshCheck.h"
@@ -79,35 +77,13 @@ private:
     bool armed_ = false;
 };
 
-// The 1-based number of the first face that uses one vertex (one position, after welding)
-// twice, not side by side (the check has removed those), or 0. Such a face splits into a
-// triangle with a side from a vertex to itself, which makes the library refuse the whole mesh.
-long long FirstFaceWithRepeatedCorner(const PolygonMesh& mesh)
+// Status 0: the library found a triangle with a side from a vertex to itself. The reader and the
+// check split faces that come back to a corner, so this is a fault of ours, not of the file.
+std::string RefusedMeshProblem()
 {
-    std::vector<int> corners;
-    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
-        if (mesh.FaceSize(f) <= 3)
-            continue;
-        corners.assign(mesh.FaceBegin(f), mesh.FaceBegin(f) + mesh.FaceSize(f));
-        std::sort(corners.begin(), corners.end());
-        if (std::adjacent_find(corners.begin(), corners.end()) != corners.end())
-            return static_cast<long long>(f) + 1;
-    }
-    return 0;
-}
-
-// Status 0: the library found a triangle with two corners at one vertex.
-std::string RefusedMeshProblem(long long faceWithRepeatedCorner)
-{
-    if (faceWithRepeatedCorner > 0) {
-        const std::string face = "face " + std::to_string(faceWithRepeatedCorner);
-        return face + " has two corners at the same position, which leaves a triangle with a "
-                      "side from a point to itself, so the simplifier refused the mesh; split " +
-               face + " at that point into simple polygons, or remove it, and run again";
-    }
-    return "the simplifier refused the mesh: splitting its polygons into triangles left a "
-           "triangle with two corners at the same position; look for a face that has two "
-           "corners at one position, split it there or remove it, and run again";
+    return "the simplifier refused the mesh: after its polygons were split into triangles, a "
+           "triangle had two corners at the same vertex, which the program's own checks should "
+           "have prevented; please report it with this file";
 }
 
 // Checks the output before any work, so that a long run does not end in a refusal.
@@ -147,9 +123,6 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (settings.cancel && settings.cancel->load())
         return InterruptedInSetUp(result);
 
-    // Face numbers name the file's faces only while none was dropped.
-    const long long faceWithRepeatedCorner =
-        check.droppedFaces == 0 ? FirstFaceWithRepeatedCorner(mesh) : 0;
     ProgressReporter reporter(settings.cancel, settings.bar);
     reporter.OnFirstStep([&setUpAction] { setUpAction.Clear(); });
     if (settings.endIfInterruptedInSetUp)
@@ -190,7 +163,7 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (result.interrupted && reporter.Steps() == 0)
         return InterruptedInSetUp(result);
     if (!simplified && result.status == 0)
-        return Failed(result, result.input, RefusedMeshProblem(faceWithRepeatedCorner));
+        return Failed(result, result.input, RefusedMeshProblem());
     if (!simplified) {
         // The library builds no surface only when no triangle is left, and it removes only
         // flat triangles outright.
