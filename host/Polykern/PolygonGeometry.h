@@ -5,10 +5,11 @@
 #include <array>
 #include <vector>
 
+#include "Polykern/EarClipping.h"
+
 namespace polykern_detail {
 
 using Point3 = std::array<double, 3>;
-using Triangle = std::array<int, 3>;
 
 // Newell's normal of the closed loop pts: points along the right-hand-rule normal of the loop's
 // winding; for a planar polygon its length is twice the polygon's area. Zero for fewer than three

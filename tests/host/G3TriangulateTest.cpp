@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "PolygonShapes.h"
 #include "SurfaceBuilder.h"
 
 namespace {
@@ -254,6 +255,71 @@ INSTANTIATE_TEST_SUITE_P(
         DegenerateCase{"Spike", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}, {2, 1, 0}, {0, 1, 0}},
                        {0, 1, 2, 3, 4, 5}}),
     [](const ::testing::TestParamInfo<DegenerateCase>& p) { return p.param.name; });
+
+struct LargeCase {
+    const char* name;
+    std::vector<P2> outline;
+    // Simple, without collinear corners: every triangle must have positive area.
+    bool proper;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class G3TriangulateLargeTest : public ::testing::TestWithParam<LargeCase> {};
+
+// Polygons of 20,000 corners (a cylinder's cap written as one face, a thread profile) through
+// the public path: a simple polygon becomes a manifold disc of positive triangles tiling it;
+// any other still gives n - 2 triangles over its corners. How long it takes is measured by the
+// host benchmark.
+TEST_P(G3TriangulateLargeTest, GivesAManifoldDiscOverTheCorners) {
+    const LargeCase& c = GetParam();
+    const int n = static_cast<int>(c.outline.size());
+    BuiltSurface s = BuildSurface(InPlane(c.outline, false), {});
+    ASSERT_NE(s.surface->AddFacet(n, s.vertices.data(), 0, nullptr, nullptr), nullptr);
+    ASSERT_TRUE(s.surface->Triangulate(4, 0));
+
+    std::vector<Tri> triangles;
+    double area2 = 0.0;
+    int notPositive = 0;
+    for (G3Facet* t : LiveFacets(*s.surface)) {
+        ASSERT_EQ(t->GetVertexCount(), 3);
+        triangles.push_back({t->GetVertex(0)->GetPosition(), t->GetVertex(1)->GetPosition(),
+                             t->GetVertex(2)->GetPosition()});
+        const double along = AreaVector2(Points(*t))[2];
+        notPositive += along > 0.0 ? 0 : 1;
+        area2 += along;
+    }
+    ASSERT_EQ(static_cast<int>(triangles.size()), n - 2);
+    if (c.proper) {
+        EXPECT_EQ(ManifoldDiscFault(n, triangles), "");
+        EXPECT_EQ(notPositive, 0);
+        const double polygonArea2 = AreaVector2(InPlane(c.outline, false))[2];
+        EXPECT_NEAR(area2, polygonArea2, 1e-9 * polygonArea2);
+        s.surface->Update(CHECK_LEVEL_FULL);
+        EXPECT_TRUE(s.surface->GetCheckReport().IsClean());
+    } else {
+        for (const Tri& t : triangles) {
+            for (const int corner : t) {
+                EXPECT_TRUE(corner >= 0 && corner < n);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Large, G3TriangulateLargeTest,
+    ::testing::Values(LargeCase{"Convex", ConvexOutline(20000), true},
+                      LargeCase{"Star", StarOutline(10000, 1.0, 0.6), true},
+                      LargeCase{"StarShaped", RandomStarOutline(20000, 7), true},
+                      LargeCase{"Comb", CombOutline(5000), true},
+                      LargeCase{"Spiral", SpiralOutline(20000), true},
+                      LargeCase{"Saw", SawOutline(20000, 0.5), true},
+                      LargeCase{"SawNearlyTouchingItsBase", SawOutline(20000, 1e-9), true},
+                      // Collinear runs: zero-area triangles are allowed there.
+                      LargeCase{"SubdividedSquare", SubdividedSquareOutline(20000), false},
+                      LargeCase{"RandomTangle", TangleOutline(20000, 3, 0), false},
+                      LargeCase{"LatticeTangle", TangleOutline(20000, 3, 20), false}),
+    [](const ::testing::TestParamInfo<LargeCase>& p) { return p.param.name; });
 
 TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
     //   facet 0: triangle, facet 1: quad, facet 2: removed (null), facet 3: pentagon
