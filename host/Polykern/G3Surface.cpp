@@ -1,8 +1,6 @@
 #include "Polykern/G3Surface.h"
 
 #include <cmath>
-#include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <utility>
@@ -12,6 +10,7 @@
 #include "Polykern/G3Facet.h"
 #include "Polykern/G3Vertex.h"
 #include "Polykern/PolygonGeometry.h"
+#include "Polykern/SideGroups.h"
 
 using polykern_detail::Point3;
 
@@ -101,9 +100,27 @@ void G3Surface::RebuildEdges(CHECK_LEVEL level) {
 }
 
 void G3Surface::MakeEdges(bool checkTopology) {
-    // Group the facets' sides by undirected side, groups in order of first appearance.
-    std::map<std::pair<const G3Vertex*, const G3Vertex*>, std::size_t> groupOf;
-    std::vector<std::vector<SideUse>> groups;
+    // Number the live facets' sides in collection order and group them by undirected side
+    // (the pair of vertex positions), groups in order of first appearance.
+    std::size_t sideCount = 0;
+    std::vector<int> lowerCounts(static_cast<std::size_t>(vertices_.GetCount()), 0);
+    for (int i = 0; i < facets_.GetCount(); ++i) {
+        const auto* facet = static_cast<const G3Facet*>(facets_.get(i));
+        if (facet == nullptr) {
+            continue;
+        }
+        const int n = facet->GetVertexCount();
+        for (int k = 0; k < n; ++k) {
+            const int a = facet->GetVertex(k)->GetPosition();
+            const int b = facet->GetVertex((k + 1) % n)->GetPosition();
+            ++lowerCounts[static_cast<std::size_t>(a < b ? a : b)];
+        }
+        sideCount += static_cast<std::size_t>(n);
+    }
+    std::vector<SideUse> sides;
+    sides.reserve(sideCount);
+    polykern_detail::SideGroups groups(lowerCounts);
+    lowerCounts = std::vector<int>();
     for (int i = 0; i < facets_.GetCount(); ++i) {
         auto* facet = static_cast<G3Facet*>(facets_.get(i));
         if (facet == nullptr) {
@@ -113,13 +130,8 @@ void G3Surface::MakeEdges(bool checkTopology) {
         for (int k = 0; k < n; ++k) {
             const G3Vertex* a = facet->GetVertex(k);
             const G3Vertex* b = facet->GetVertex((k + 1) % n);
-            const std::less<const G3Vertex*> before;
-            const auto key = before(b, a) ? std::make_pair(b, a) : std::make_pair(a, b);
-            const auto found = groupOf.emplace(key, groups.size());
-            if (found.second) {
-                groups.emplace_back();
-            }
-            groups[found.first->second].push_back({facet, k});
+            groups.Add(a->GetPosition(), b->GetPosition());
+            sides.push_back({facet, k});
             if (checkTopology && a == b) {
                 ++report_.degenerateSides;
             }
@@ -127,13 +139,19 @@ void G3Surface::MakeEdges(bool checkTopology) {
         facet->edges_.assign(static_cast<std::size_t>(n), nullptr);
     }
 
-    for (const std::vector<SideUse>& uses : groups) {
-        if (checkTopology && uses.size() > 2) {
+    for (int group = 0; group < groups.GroupCount(); ++group) {
+        const int firstUse = groups.First(group);
+        if (checkTopology && groups.Next(firstUse) >= 0 &&
+            groups.Next(groups.Next(firstUse)) >= 0) {
             ++report_.nonManifoldSides;
         }
-        for (std::size_t u = 0; u < uses.size(); u += 2) {
-            const SideUse& first = uses[u];
-            const SideUse* second = u + 1 < uses.size() ? &uses[u + 1] : nullptr;
+        for (int use = firstUse; use >= 0;) {
+            const SideUse& first = sides[static_cast<std::size_t>(use)];
+            const int secondUse = groups.Next(use);
+            const SideUse* second =
+                secondUse >= 0 ? &sides[static_cast<std::size_t>(secondUse)] : nullptr;
+            use = secondUse >= 0 ? groups.Next(secondUse) : -1;
+
             const int n = first.facet->GetVertexCount();
             G3Vertex* v1 = first.facet->GetVertex(first.side);
             G3Vertex* v2 = first.facet->GetVertex((first.side + 1) % n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -122,6 +123,70 @@ TEST(G3EdgeTopologyTest, EdgesFollowTheOrderInWhichFacetsFirstReachTheirSides) {
     EXPECT_EQ(edges[2], s.facets[0]->GetEdge(2));
     EXPECT_EQ(edges[3], s.facets[1]->GetEdge(1));
     EXPECT_EQ(edges[4], s.facets[1]->GetEdge(2));
+}
+
+// The documented rule, written out plainly: sides grouped by their two vertices in order of
+// first appearance; each group's facets paired in order, an odd one alone.
+std::vector<Snapshot> EdgesByTheRule(const G3Surface& surface) {
+    std::map<std::set<const G3Vertex*>, std::size_t> groupOf;
+    std::vector<std::vector<std::pair<const G3Facet*, int>>> groups;
+    for (G3Facet* f : LiveFacets(surface)) {
+        const std::vector<G3Vertex*> v = VerticesOf(*f);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const std::set<const G3Vertex*> key{v[k], v[(k + 1) % v.size()]};
+            const auto found = groupOf.emplace(key, groups.size());
+            if (found.second) {
+                groups.emplace_back();
+            }
+            groups[found.first->second].push_back({f, static_cast<int>(k)});
+        }
+    }
+    std::vector<Snapshot> edges;
+    for (const auto& uses : groups) {
+        for (std::size_t u = 0; u < uses.size(); u += 2) {
+            const G3Facet* f1 = uses[u].first;
+            const int k = uses[u].second;
+            edges.push_back({f1->GetVertex(k), f1->GetVertex((k + 1) % f1->GetVertexCount()), f1,
+                             u + 1 < uses.size() ? uses[u + 1].first : nullptr});
+        }
+    }
+    return edges;
+}
+
+// A tangle of facets over few vertices (shared, non-manifold, doubled and degenerate sides,
+// with removed facets and a removed vertex leaving null entries): the edges, their order and
+// every facet's edges follow the documented rule exactly (the simplifier pairs vertices in edge
+// order, so any other order changes its results).
+TEST(G3EdgeTopologyTest, EdgesFollowTheDocumentedRuleExactly) {
+    std::mt19937 random(99);
+    std::vector<P3> points;
+    for (int i = 0; i < 40; ++i) {
+        points.push_back({static_cast<double>(i % 7), static_cast<double>(i / 7), 0.0});
+    }
+    std::vector<std::vector<int>> loops;
+    for (int f = 0; f < 400; ++f) {
+        std::vector<int> loop;
+        const int corners = 3 + static_cast<int>(random() % 3);
+        for (int k = 0; k < corners; ++k) {
+            loop.push_back(static_cast<int>(random() % 40));
+        }
+        loops.push_back(loop);
+    }
+    BuiltSurface s = BuildSurface(points, loops);
+    s.surface->RemoveFacet(s.facets[5]);
+    s.surface->RemoveFacet(s.facets[77]);
+    s.surface->RemoveVertex(s.vertices[13]);
+    s.surface->Update(CHECK_LEVEL_FULL);
+
+    const std::vector<Snapshot> expected = EdgesByTheRule(*s.surface);
+    EXPECT_GT(expected.size(), 300u);
+    EXPECT_GT(s.surface->GetCheckReport().nonManifoldSides, 0);
+    EXPECT_GT(s.surface->GetCheckReport().degenerateSides, 0);
+    EXPECT_TRUE(Snap(*s.surface) == expected);
+    ExpectEdgeInvariants(*s.surface);
+    // Rebuilt again, nothing moves.
+    s.surface->Update(CHECK_LEVEL_NONE);
+    EXPECT_TRUE(Snap(*s.surface) == expected);
 }
 
 struct MeshCase {
