@@ -15,7 +15,11 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-static double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
+// Small blocks in use plus the large ones malloc maps on their own (collection arrays).
+static double HeapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
 #else
 static double HeapBytes() { return 0.0; }
 #endif

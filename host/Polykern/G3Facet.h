@@ -6,8 +6,6 @@
 // no edges (GetEdgeCount() == 0) from its creation until the next G3Surface::Update or
 // Triangulate, and loses them again when a facet or vertex of its surface is removed.
 
-#include <vector>
-
 #include "Polykern/G3Normal.h"
 #include "Polykern/G3Obj.h"
 #include "Polykern/G3TexCoo.h"
@@ -20,9 +18,9 @@ class G3Facet : public G3Obj {
 public:
     ~G3Facet() override;
 
-    int GetVertexCount() const { return static_cast<int>(vertices_.size()); }
+    int GetVertexCount() const { return vertexCount_; }
     // 0 before edges are built, else equal to GetVertexCount().
-    int GetEdgeCount() const { return static_cast<int>(edges_.size()); }
+    int GetEdgeCount() const { return hasEdges_ ? vertexCount_ : 0; }
     // Fill out[0 .. count-1] in facet order. out must hold the count; null out is ignored.
     void GetVertices(G3Vertex** out) const;
     void GetEdges(G3Edge** out) const;
@@ -54,15 +52,40 @@ public:
 private:
     friend class G3Shell;
     friend class G3Surface;
-    G3Facet(G3Shell* shell, std::vector<G3Vertex*> vertices, int flags);
+    struct CornerData;
+
+    // vertexCount >= 3 entries of vertices are copied. May throw std::bad_alloc.
+    G3Facet(G3Shell* shell, int vertexCount, G3Vertex* const* vertices, int flags);
+
+    G3Vertex* const* Vertices() const {
+        return vertexCount_ <= 3 ? triangle_.vertices : polygon_.vertices;
+    }
+    G3Edge** Edges() { return vertexCount_ <= 3 ? triangle_.edges : polygon_.edges; }
+    G3Edge* const* Edges() const { return vertexCount_ <= 3 ? triangle_.edges : polygon_.edges; }
+    // Gives the facet edges, all null until set.
+    void ResetEdges();
+    void ClearEdges() { hasEdges_ = false; }
+    // Copies count entries of each non-null array. May throw std::bad_alloc, changing nothing.
+    void SetCornerData(const G3Normal* normals, const G3TexCoo* texCoos);
 
     G3Shell* shell_;
     int position_ = -1;
-    std::vector<G3Vertex*> vertices_;
-    std::vector<G3Edge*> edges_;
     int flags_;
+    int vertexCount_;
+    bool hasEdges_ = false;
     bool doubleSided_ = true;
     G3Normal normal_;
-    std::vector<G3Normal> cornerNormals_;
-    std::vector<G3TexCoo> cornerTexCoos_;
+    // A triangle's corners and edges live in the facet; a larger polygon's in two heap arrays.
+    union {
+        struct {
+            G3Vertex* vertices[3];
+            G3Edge* edges[3];
+        } triangle_;
+        struct {
+            G3Vertex** vertices;
+            G3Edge** edges;
+        } polygon_;
+    };
+    // Held only when corner normals or texture coordinates were given.
+    CornerData* cornerData_ = nullptr;
 };

@@ -17,8 +17,11 @@ public:
     G3Obj() = default;
     ~G3Obj() override;
 
-    const G3ExData& GetExData() const { return exData_; }
-    void SetExData(const G3ExData& data) { exData_ = data; }
+    // The object's data; a default G3ExData when none was set. The reference stays valid until
+    // the object's data next changes or the object is deleted.
+    const G3ExData& GetExData() const;
+    // May throw std::bad_alloc (for data other than the default), changing nothing.
+    void SetExData(const G3ExData& data);
 
     // Remembers provider as this object's provider (null: none). Copies nothing.
     void ProviderSetExData(G3Obj* provider) { provider_ = provider; }
@@ -28,6 +31,15 @@ public:
     bool ProviderOpenExData(G3Obj* target);
 
 private:
-    G3ExData exData_;
+    friend class G3Surface;
+    struct SharedExData;
+
+    // Makes this object hold the same data as source (shared, not copied).
+    void ShareExData(const G3Obj& source);
+    void ReleaseExData();
+
+    // Held out of line and only when not the default (most objects carry none); immutable and
+    // shared between the objects that copied it, freed with the last of them.
+    SharedExData* exData_ = nullptr;
     G3Obj* provider_ = nullptr;
 };

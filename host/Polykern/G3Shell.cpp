@@ -1,5 +1,6 @@
 #include "Polykern/G3Shell.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Polykern/G3Edge.h"
@@ -57,12 +58,11 @@ bool G3Shell::RemoveVertex(G3Vertex* vertex) {
         if (facet == nullptr) {
             continue;
         }
-        for (const G3Vertex* used : facet->vertices_) {
-            if (used == vertex) {
-                facets_.SetAt(i, nullptr);
-                delete facet;
-                break;
-            }
+        G3Vertex* const* first = facet->Vertices();
+        G3Vertex* const* last = first + facet->GetVertexCount();
+        if (std::find(first, last, vertex) != last) {
+            facets_.SetAt(i, nullptr);
+            delete facet;
         }
     }
     vertices_.SetAt(vertex->position_, nullptr);
@@ -73,7 +73,7 @@ bool G3Shell::RemoveVertex(G3Vertex* vertex) {
 void G3Shell::DiscardEdges() {
     for (int i = 0; i < facets_.GetCount(); ++i) {
         if (auto* facet = static_cast<G3Facet*>(facets_.get(i))) {
-            facet->edges_.clear();
+            facet->ClearEdges();
         }
     }
     for (int i = 0; i < edges_.GetCount(); ++i) {

@@ -60,16 +60,10 @@ G3Facet* G3Surface::AddFacet(int vertexCount, G3Vertex** vertices, int flags, G3
             return nullptr;
         }
     }
-    const auto n = static_cast<std::size_t>(vertexCount);
     G3Facet* facet = nullptr;
     try {
-        facet = new G3Facet(this, std::vector<G3Vertex*>(vertices, vertices + n), flags);
-        if (normals != nullptr) {
-            facet->cornerNormals_.assign(normals, normals + n);
-        }
-        if (texCoos != nullptr) {
-            facet->cornerTexCoos_.assign(texCoos, texCoos + n);
-        }
+        facet = new G3Facet(this, vertexCount, vertices, flags);
+        facet->SetCornerData(normals, texCoos);
         facet->position_ = facets_.Add(facet);
     } catch (const std::bad_alloc&) {
         delete facet;
@@ -136,7 +130,7 @@ void G3Surface::MakeEdges(bool checkTopology) {
                 ++report_.degenerateSides;
             }
         }
-        facet->edges_.assign(static_cast<std::size_t>(n), nullptr);
+        facet->ResetEdges();
     }
 
     for (int group = 0; group < groups.GroupCount(); ++group) {
@@ -159,9 +153,9 @@ void G3Surface::MakeEdges(bool checkTopology) {
                 new G3Edge(v1, v2, first.facet, second ? second->facet : nullptr));
             edges_.Add(owned.get());
             G3Edge* edge = owned.release();
-            first.facet->edges_[static_cast<std::size_t>(first.side)] = edge;
+            first.facet->Edges()[first.side] = edge;
             if (second != nullptr) {
-                second->facet->edges_[static_cast<std::size_t>(second->side)] = edge;
+                second->facet->Edges()[second->side] = edge;
                 // Consistently oriented neighbours run along a shared side in opposite
                 // directions; the same direction means one of them is flipped.
                 if (checkTopology && v1 != v2 &&
@@ -211,25 +205,29 @@ bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
             const std::vector<Point3> pts = FacetPoints(*facet);
             const auto triangles =
                 polykern_detail::TriangulatePolygon(pts, ProjectionNormal(pts, planeMethod));
+            const G3Normal* normals = facet->GetCornerNormals();
+            const G3TexCoo* texCoos = facet->GetCornerTexCoos();
             for (const polykern_detail::Triangle& tri : triangles) {
-                std::vector<G3Vertex*> corners;
-                for (int c : tri) {
-                    corners.push_back(facet->GetVertex(c));
+                G3Vertex* corners[3];
+                G3Normal cornerNormals[3];
+                G3TexCoo cornerTexCoos[3];
+                for (std::size_t k = 0; k < 3; ++k) {
+                    corners[k] = facet->GetVertex(tri[k]);
+                    if (normals != nullptr) {
+                        cornerNormals[k] = normals[tri[k]];
+                    }
+                    if (texCoos != nullptr) {
+                        cornerTexCoos[k] = texCoos[tri[k]];
+                    }
                 }
-                auto* piece = new G3Facet(this, std::move(corners), facet->flags_);
-                made.push_back(piece);
-                piece->SetExData(facet->GetExData());
+                made.push_back(nullptr);
+                auto* piece = new G3Facet(this, 3, corners, facet->flags_);
+                made.back() = piece;
+                piece->ShareExData(*facet);
                 piece->doubleSided_ = facet->doubleSided_;
                 piece->normal_ = facet->normal_;
-                for (int c : tri) {
-                    const auto corner = static_cast<std::size_t>(c);
-                    if (!facet->cornerNormals_.empty()) {
-                        piece->cornerNormals_.push_back(facet->cornerNormals_[corner]);
-                    }
-                    if (!facet->cornerTexCoos_.empty()) {
-                        piece->cornerTexCoos_.push_back(facet->cornerTexCoos_[corner]);
-                    }
-                }
+                piece->SetCornerData(normals != nullptr ? cornerNormals : nullptr,
+                                     texCoos != nullptr ? cornerTexCoos : nullptr);
                 sequence.push_back(piece);
             }
             replaced.push_back(facet);

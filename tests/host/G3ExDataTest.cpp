@@ -80,4 +80,26 @@ TEST(G3ExDataTest, OpenCanCopyOntoAnotherTargetAndFromItself) {
     EXPECT_EQ(provider.GetExData(), Sample());
 }
 
+// Copies made through a provider, changed or reset one by one, never show through each other.
+TEST(G3ExDataTest, CopiesStayIndependentWhenChangedOrReset) {
+    G3Point provider(0, 0, 0);
+    G3Point copies[3] = {G3Point(1, 0, 0), G3Point(2, 0, 0), G3Point(3, 0, 0)};
+    provider.SetExData(Sample());
+    for (G3Point& copy : copies) {
+        copy.ProviderSetExData(&provider);
+        ASSERT_TRUE(copy.ProviderOpenExData(&copy));
+        copy.ProviderSetExData(nullptr);
+    }
+    G3ExData changed = Sample();
+    changed.name = "repainted";
+    copies[0].SetExData(changed);
+    copies[1].SetExData(G3ExData());
+    EXPECT_EQ(copies[0].GetExData(), changed);
+    EXPECT_TRUE(copies[1].GetExData().IsDefault());
+    EXPECT_EQ(copies[2].GetExData(), Sample());
+    EXPECT_EQ(provider.GetExData(), Sample());
+    provider.SetExData(Sample());  // the same value again
+    EXPECT_EQ(provider.GetExData(), Sample());
+}
+
 }  // namespace
