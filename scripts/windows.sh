@@ -59,6 +59,28 @@ for dll in Polykern ovHeap OvDebugApi; do
 done
 "$objdump" -p "$win/bin/MeshSimplifier.dll" | grep 'DLL Name'
 
+# CMake's default generator, Unix Makefiles, hands a DLL's objects to the linker in an archive
+# (objects.a), which linker options aimed at archives also reach. Build the DLLs that way too,
+# without the tests, and require the export tables of the Ninja build.
+step "the DLLs with the Unix Makefiles generator"
+make_dir="$root/build-win-make"
+cmake -S "$root" -B "$make_dir" -G "Unix Makefiles" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DMS_WERROR=ON -DMS_BUILD_TOOLS=OFF -DMS_BUILD_TESTS=OFF
+cmake --build "$make_dir" -j"$jobs" --target MeshSimplifier Polykern ovHeap OvDebugApi
+export_names() {
+  "$objdump" -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^[[:space:]]*$/p' |
+    sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort
+}
+for dll in MeshSimplifier Polykern ovHeap OvDebugApi; do
+  ninja_exports="$(export_names "$win/bin/$dll.dll")"
+  if [ -z "$ninja_exports" ] || [ "$ninja_exports" != "$(export_names "$make_dir/bin/$dll.dll")" ]; then
+    echo "$dll.dll: the Makefiles build does not export what the Ninja build exports" >&2
+    exit 1
+  fi
+done
+echo "Makefiles build: the same export tables"
+
 step "tests under wine"
 ctest --test-dir "$win" -j"$jobs" --output-on-failure
 

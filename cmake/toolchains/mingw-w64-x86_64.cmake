@@ -28,10 +28,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc, libstdc++ and winpthread are linked into every executable and DLL, so that they need
 # nothing beyond Windows' own system DLLs and each other. A DLL without __declspec(dllexport)
 # exports all its symbols; --exclude-libs keeps the runtime's out of that, or a DLL linked against
-# another would find a second _Unwind_Resume in its import library.
+# another would find a second _Unwind_Resume in its import library. It names the runtime's
+# archives only (winpthread comes in as libpthread.a): "ALL" would also hide the objects.a
+# archive through which CMake's Makefiles generator passes a target's own objects, leaving the
+# DLL without exports.
+set(MS_MINGW_RUNTIME_ARCHIVES "libstdc++.a:libgcc.a:libgcc_eh.a:libwinpthread.a:libpthread.a")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,${MS_MINGW_RUNTIME_ARCHIVES}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,${MS_MINGW_RUNTIME_ARCHIVES}")
 
 # Test programs (and gtest's test discovery) run under wine, in a wine prefix of the build
 # directory's own so that runs never touch the user's ~/.wine. The first start initialises the
