@@ -76,8 +76,11 @@ void G3Shell::DiscardEdges() {
             facet->ClearEdges();
         }
     }
-    for (int i = 0; i < edges_.GetCount(); ++i) {
-        delete static_cast<G3Edge*>(edges_.get(i));
+    for (std::size_t i = 0; i < edgeBlockSize_; ++i) {
+        edgeBlock_[i].~G3Edge();
     }
+    ::operator delete(edgeBlock_);
+    edgeBlock_ = nullptr;
+    edgeBlockSize_ = 0;
     edges_.Clear();
 }

@@ -10,6 +10,8 @@
 //
 // Not safe for concurrent use.
 
+#include <cstddef>
+
 #include "Polykern/G3Obj.h"
 #include "Polykern/G3ShellExDataProvider.h"
 #include "ovHeap/GArrayCollection.h"
@@ -59,4 +61,8 @@ protected:
     GArrayCollection vertices_;
     GArrayCollection facets_;
     GArrayCollection edges_;
+    // The edges are made all at once (G3Surface::Update) and live side by side in this block
+    // of edgeBlockSize_ edges, which DiscardEdges releases.
+    G3Edge* edgeBlock_ = nullptr;
+    std::size_t edgeBlockSize_ = 0;
 };

@@ -96,23 +96,28 @@ void G3Surface::RebuildEdges(CHECK_LEVEL level) {
 void G3Surface::MakeEdges(bool checkTopology) {
     // Number the live facets' sides in collection order and group them by undirected side
     // (the pair of vertex positions), groups in order of first appearance.
-    std::size_t sideCount = 0;
     std::vector<int> lowerCounts(static_cast<std::size_t>(vertices_.GetCount()), 0);
+    // Per facet position: the number of its first side; sides of null entries are none.
+    std::vector<int> firstSide(static_cast<std::size_t>(facets_.GetCount()) + 1, 0);
+    int sideCount = 0;
     for (int i = 0; i < facets_.GetCount(); ++i) {
+        firstSide[static_cast<std::size_t>(i)] = sideCount;
         const auto* facet = static_cast<const G3Facet*>(facets_.get(i));
         if (facet == nullptr) {
             continue;
         }
         const int n = facet->GetVertexCount();
+        G3Vertex* const* corners = facet->Vertices();
         for (int k = 0; k < n; ++k) {
-            const int a = facet->GetVertex(k)->GetPosition();
-            const int b = facet->GetVertex((k + 1) % n)->GetPosition();
+            const int a = corners[k]->GetPosition();
+            const int b = corners[(k + 1) % n]->GetPosition();
             ++lowerCounts[static_cast<std::size_t>(a < b ? a : b)];
         }
-        sideCount += static_cast<std::size_t>(n);
+        sideCount += n;
     }
-    std::vector<SideUse> sides;
-    sides.reserve(sideCount);
+    firstSide.back() = sideCount;
+    // The facet position of every side, to find a side's facet and corner again.
+    std::vector<int> facetOfSide(static_cast<std::size_t>(sideCount));
     polykern_detail::SideGroups groups(lowerCounts);
     lowerCounts = std::vector<int>();
     for (int i = 0; i < facets_.GetCount(); ++i) {
@@ -121,18 +126,44 @@ void G3Surface::MakeEdges(bool checkTopology) {
             continue;
         }
         const int n = facet->GetVertexCount();
+        G3Vertex* const* corners = facet->Vertices();
         for (int k = 0; k < n; ++k) {
-            const G3Vertex* a = facet->GetVertex(k);
-            const G3Vertex* b = facet->GetVertex((k + 1) % n);
+            const G3Vertex* a = corners[k];
+            const G3Vertex* b = corners[(k + 1) % n];
+            const int side = firstSide[static_cast<std::size_t>(i)] + k;
+            facetOfSide[static_cast<std::size_t>(side)] = i;
             groups.Add(a->GetPosition(), b->GetPosition());
-            sides.push_back({facet, k});
             if (checkTopology && a == b) {
                 ++report_.degenerateSides;
             }
         }
-        facet->ResetEdges();
     }
 
+    // A side of k facets makes ceil(k / 2) edges; all of them live in one block.
+    std::size_t edgeCount = 0;
+    for (int group = 0; group < groups.GroupCount(); ++group) {
+        for (int use = groups.First(group); use >= 0; use = groups.Next(use)) {
+            edgeCount += 1;
+            use = groups.Next(use);
+            if (use < 0) {
+                break;
+            }
+        }
+    }
+    edges_.Reserve(static_cast<int>(edgeCount));
+    edgeBlock_ = static_cast<G3Edge*>(::operator new(edgeCount * sizeof(G3Edge)));
+
+    // From here on nothing allocates.
+    for (int i = 0; i < facets_.GetCount(); ++i) {
+        if (auto* facet = static_cast<G3Facet*>(facets_.get(i))) {
+            facet->ResetEdges();
+        }
+    }
+    const auto sideAt = [&](int side) {
+        const int position = facetOfSide[static_cast<std::size_t>(side)];
+        auto* facet = static_cast<G3Facet*>(facets_.get(position));
+        return SideUse{facet, side - firstSide[static_cast<std::size_t>(position)]};
+    };
     for (int group = 0; group < groups.GroupCount(); ++group) {
         const int firstUse = groups.First(group);
         if (checkTopology && groups.Next(firstUse) >= 0 &&
@@ -140,26 +171,24 @@ void G3Surface::MakeEdges(bool checkTopology) {
             ++report_.nonManifoldSides;
         }
         for (int use = firstUse; use >= 0;) {
-            const SideUse& first = sides[static_cast<std::size_t>(use)];
+            const SideUse first = sideAt(use);
             const int secondUse = groups.Next(use);
-            const SideUse* second =
-                secondUse >= 0 ? &sides[static_cast<std::size_t>(secondUse)] : nullptr;
+            const SideUse second = secondUse >= 0 ? sideAt(secondUse) : SideUse{nullptr, 0};
             use = secondUse >= 0 ? groups.Next(secondUse) : -1;
 
             const int n = first.facet->GetVertexCount();
-            G3Vertex* v1 = first.facet->GetVertex(first.side);
-            G3Vertex* v2 = first.facet->GetVertex((first.side + 1) % n);
-            std::unique_ptr<G3Edge> owned(
-                new G3Edge(v1, v2, first.facet, second ? second->facet : nullptr));
-            edges_.Add(owned.get());
-            G3Edge* edge = owned.release();
+            G3Vertex* v1 = first.facet->Vertices()[first.side];
+            G3Vertex* v2 = first.facet->Vertices()[(first.side + 1) % n];
+            G3Edge* edge =
+                new (edgeBlock_ + edgeBlockSize_) G3Edge(v1, v2, first.facet, second.facet);
+            ++edgeBlockSize_;
+            edges_.Add(edge);
             first.facet->Edges()[first.side] = edge;
-            if (second != nullptr) {
-                second->facet->Edges()[second->side] = edge;
+            if (second.facet != nullptr) {
+                second.facet->Edges()[second.side] = edge;
                 // Consistently oriented neighbours run along a shared side in opposite
                 // directions; the same direction means one of them is flipped.
-                if (checkTopology && v1 != v2 &&
-                    second->facet->GetVertex(second->side) == v1) {
+                if (checkTopology && v1 != v2 && second.facet->Vertices()[second.side] == v1) {
                     ++report_.misorientedSides;
                 }
             }
