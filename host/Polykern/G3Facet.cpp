@@ -1,5 +1,7 @@
 #include "Polykern/G3Facet.h"
 
+#include "Polykern/G3Shell.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -82,4 +84,11 @@ const G3Normal* G3Facet::GetCornerNormals() const {
 const G3TexCoo* G3Facet::GetCornerTexCoos() const {
     return cornerData_ != nullptr && !cornerData_->texCoos.empty() ? cornerData_->texCoos.data()
                                                                    : nullptr;
+}
+
+const G3Normal& G3Facet::GetNormal() const {
+    static const G3Normal none;
+    const std::vector<G3Normal>& normals = shell_->normals_;
+    const auto position = static_cast<std::size_t>(position_);
+    return position_ >= 0 && position < normals.size() ? normals[position] : none;
 }

@@ -37,8 +37,9 @@ public:
     void ClearDoubleSided() { doubleSided_ = false; }
 
     // Unit normal in the facet's winding (right-hand rule) as of the last
-    // G3Surface::HealNormals; (0, 0, 0) before it and for a facet without area.
-    const G3Normal& GetNormal() const { return normal_; }
+    // G3Surface::HealNormals; (0, 0, 0) before it and for a facet without area. The reference
+    // stays valid until the next HealNormals or Triangulate of the facet's surface.
+    const G3Normal& GetNormal() const;
 
     // Per-corner normals and texture coordinates given to AddFacet (GetVertexCount() entries),
     // or null when none were given.
@@ -74,7 +75,6 @@ private:
     int vertexCount_;
     bool hasEdges_ = false;
     bool doubleSided_ = true;
-    G3Normal normal_;
     // A triangle's corners and edges live in the facet; a larger polygon's in two heap arrays.
     union {
         struct {

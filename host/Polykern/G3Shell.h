@@ -11,7 +11,9 @@
 // Not safe for concurrent use.
 
 #include <cstddef>
+#include <vector>
 
+#include "Polykern/G3Normal.h"
 #include "Polykern/G3Obj.h"
 #include "Polykern/G3ShellExDataProvider.h"
 #include "ovHeap/GArrayCollection.h"
@@ -55,12 +57,17 @@ public:
     bool RemoveVertex(G3Vertex* vertex);
 
 protected:
+    friend class G3Facet;
+
     // Deletes every edge: empties the edge collection and the facets' edge lists.
     void DiscardEdges();
 
     GArrayCollection vertices_;
     GArrayCollection facets_;
     GArrayCollection edges_;
+    // Facet normals by facet position, set by G3Surface::HealNormals (most surfaces never get
+    // any, so facets do not carry them); positions beyond the end have none yet.
+    std::vector<G3Normal> normals_;
     // The edges are made all at once (G3Surface::Update) and live side by side in this block
     // of edgeBlockSize_ edges, which DiscardEdges releases.
     G3Edge* edgeBlock_ = nullptr;

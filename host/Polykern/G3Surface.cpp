@@ -224,11 +224,17 @@ bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
     std::vector<G3Facet*> sequence;
     std::vector<G3Facet*> made;
     std::vector<G3Facet*> replaced;
+    // The normals follow the facets to their new positions (pieces take their polygon's).
+    const bool keepNormals = !normals_.empty();
+    std::vector<G3Normal> facetNormals;
     try {
         for (int i = 0; i < facets_.GetCount(); ++i) {
             auto* facet = static_cast<G3Facet*>(facets_.get(i));
             if (facet == nullptr || facet->GetVertexCount() <= 3) {
                 sequence.push_back(facet);
+                if (keepNormals) {
+                    facetNormals.push_back(facet != nullptr ? facet->GetNormal() : G3Normal());
+                }
                 continue;
             }
             const std::vector<Point3> pts = FacetPoints(*facet);
@@ -254,10 +260,12 @@ bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
                 made.back() = piece;
                 piece->ShareExData(*facet);
                 piece->doubleSided_ = facet->doubleSided_;
-                piece->normal_ = facet->normal_;
                 piece->SetCornerData(normals != nullptr ? cornerNormals : nullptr,
                                      texCoos != nullptr ? cornerTexCoos : nullptr);
                 sequence.push_back(piece);
+                if (keepNormals) {
+                    facetNormals.push_back(facet->GetNormal());
+                }
             }
             replaced.push_back(facet);
         }
@@ -275,6 +283,7 @@ bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
         delete polygon;
     }
     facets_.Clear();
+    normals_.swap(facetNormals);
     for (G3Facet* facet : sequence) {
         const int position = facets_.Add(facet);
         if (facet != nullptr) {
@@ -286,6 +295,7 @@ bool G3Surface::Triangulate(int planeMethod, int /*options*/) {
 }
 
 void G3Surface::HealNormals() {
+    std::vector<G3Normal> normals(static_cast<std::size_t>(facets_.GetCount()));
     for (int i = 0; i < facets_.GetCount(); ++i) {
         auto* facet = static_cast<G3Facet*>(facets_.get(i));
         if (facet == nullptr) {
@@ -293,8 +303,10 @@ void G3Surface::HealNormals() {
         }
         const Point3 n = polykern_detail::NewellNormal(FacetPoints(*facet));
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        facet->normal_ = length > 0.0 && std::isfinite(length)
-                             ? G3Normal(n[0] / length, n[1] / length, n[2] / length)
-                             : G3Normal();
+        if (length > 0.0 && std::isfinite(length)) {
+            normals[static_cast<std::size_t>(i)] =
+                G3Normal(n[0] / length, n[1] / length, n[2] / length);
+        }
     }
+    normals_.swap(normals);
 }

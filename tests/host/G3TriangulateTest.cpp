@@ -355,6 +355,34 @@ TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
     EXPECT_EQ(surface.GetFacetCount(), 6);
 }
 
+// Normals set by HealNormals stay with their facets when Triangulate moves them, pieces take
+// their polygon's, and a facet added after HealNormals has none until the next one.
+TEST(G3TriangulateTest, NormalsFollowTheirFacets) {
+    //   facet 0: quad in the xy plane, facet 1: triangle standing in the xz plane
+    BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}},
+                                  {{0, 1, 2, 3}, {0, 4, 1}});
+    s.surface->HealNormals();
+    G3Vertex* late[] = {s.vertices[1], s.vertices[4], s.vertices[2]};
+    G3Facet* added = s.surface->AddFacet(3, late, 0, nullptr, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetNormal().x, 0.0);
+    EXPECT_EQ(added->GetNormal().y, 0.0);
+    EXPECT_EQ(added->GetNormal().z, 0.0);
+
+    ASSERT_TRUE(s.surface->Triangulate(4, 0));
+    const GArrayCollection* list = s.surface->GetFacetList();
+    ASSERT_EQ(list->GetCount(), 4);
+    for (int i = 0; i < 2; ++i) {
+        const G3Normal& n = static_cast<G3Facet*>(list->get(i))->GetNormal();
+        EXPECT_EQ(n.z, 1.0) << "piece " << i;
+    }
+    const G3Normal& standing = s.facets[1]->GetNormal();
+    EXPECT_EQ(s.facets[1]->GetPosition(), 2);
+    EXPECT_EQ(standing.y, 1.0);
+    EXPECT_EQ(added->GetNormal().x, 0.0);
+    EXPECT_EQ(added->GetNormal().z, 0.0);
+}
+
 TEST(G3TriangulateTest, AllTrianglesAlreadyReturnsFalseButBuildsEdges) {
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
                                   {{0, 1, 2}, {0, 2, 3}});
