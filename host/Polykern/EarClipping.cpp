@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <queue>
 #include <set>
 #include <utility>
-#include <queue>
 
 namespace polykern_detail {
 
@@ -42,10 +42,11 @@ constexpr std::size_t kScanLimit = 24;
 //
 // A box is skipped only when every point in it fails one of InTriangle's three side tests even
 // after rounding: the computed Orient(a, b, p) is within 4 eps (|b - a|_1)(W + H) of the exact
-// value for points of the polygon's W x H bounding box, so a box whose best corner computes
-// below twice that margin holds no point the test accepts. This needs no assumption on the
-// triangle's shape: a flat triangle's search keeps to the boxes along its line, and one whose
-// corners coincide (whose tests accept every point) visits every box.
+// value for points of the polygon's W x H bounding box. With twice that bound as the margin m,
+// a box whose best corner computes below -2m holds no point whose own test can come out >= 0.
+// This needs no assumption on the triangle's shape: a flat triangle's search keeps to the boxes
+// along its line, and one whose corners coincide (whose tests accept every point) visits every
+// box.
 class BlockerTree {
 public:
     explicit BlockerTree(const std::vector<Point2>& q)
