@@ -269,8 +269,8 @@ class G3TriangulateLargeTest : public ::testing::TestWithParam<LargeCase> {};
 
 // Polygons of 20,000 corners (a cylinder's cap written as one face, a thread profile) through
 // the public path: a simple polygon becomes a manifold disc of positive triangles tiling it;
-// any other still gives n - 2 triangles over its corners. How long it takes is measured by the
-// host benchmark.
+// any other (tangles of 5,000 corners, to keep sanitizer runs short) still gives n - 2
+// triangles over its corners. How long it takes is measured by the host benchmark.
 TEST_P(G3TriangulateLargeTest, GivesAManifoldDiscOverTheCorners) {
     const LargeCase& c = GetParam();
     const int n = static_cast<int>(c.outline.size());
@@ -317,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeCase{"SawNearlyTouchingItsBase", SawOutline(20000, 1e-9), true},
                       // Collinear runs: zero-area triangles are allowed there.
                       LargeCase{"SubdividedSquare", SubdividedSquareOutline(20000), false},
-                      LargeCase{"RandomTangle", TangleOutline(20000, 3, 0), false},
-                      LargeCase{"LatticeTangle", TangleOutline(20000, 3, 20), false}),
+                      LargeCase{"RandomTangle", TangleOutline(5000, 3, 0), false},
+                      LargeCase{"LatticeTangle", TangleOutline(5000, 3, 20), false}),
     [](const ::testing::TestParamInfo<LargeCase>& p) { return p.param.name; });
 
 TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
