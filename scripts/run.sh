@@ -13,7 +13,14 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev
   libfast-float-dev nlohmann-json3-dev
-  pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel)
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel
+  libembree-dev chromium)
+# npm brings three.js and esbuild for meshsimplify's --html page (at build time) and
+# puppeteer-core for the page's browser test. A Node.js of another origin may already be there,
+# with npm inside it: Debian's packages only where there is none.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 . "$root/scripts/install-missing.sh"
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "HtmlReport.h"
+
 std::string BatchOutputPath(const std::string& input, const std::string& outputDir)
 {
     return (std::filesystem::path(outputDir) / std::filesystem::path(input).filename()).string();
@@ -44,7 +46,10 @@ std::vector<JobResult> RunBatch(const std::vector<std::string>& inputs,
                 result.interrupted = true;
                 result.error = inputs[i] + ": skipped after the interrupt";
             } else {
-                result = RunFileJob(inputs[i], outputs[i], settings);
+                JobSettings own = settings;
+                if (!settings.pageDir.empty())
+                    own.page = BatchPagePath(inputs[i], settings.pageDir);
+                result = RunFileJob(inputs[i], outputs[i], own);
             }
             std::lock_guard<std::mutex> lock(doneMutex);
             results[i] = result;

@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "HtmlReport.h"
 #include "MeshReader.h"
 
 #ifndef MESHSIMPLIFY_VERSION
@@ -25,6 +26,9 @@ Examples:
   meshsimplify part.stl -o part.stl --target 5000        down to 5,000 triangles, in place
   meshsimplify sheet.off -o sheet.obj --border lock      never move the open border
   meshsimplify *.obj --output-dir small -j 4 --json      a batch on 4 workers, JSON summary
+  meshsimplify scan.ply -o small.ply --ratio 0.1 --error --html report.html
+                                                         measure how far the result moved and
+                                                         write a before/after page
   meshsimplify                                           simplify the built-in demo mesh
 
 Formats (by extension): writes .obj (with .mtl materials), .ply (binary; face colours),
@@ -135,6 +139,19 @@ ParsedOptions ParseOptions(int argc, char** argv)
     app.add_flag("--trace", options.trace, "Print the library's diagnostic trace lines");
     app.add_option("-j,--jobs", options.jobs, "Files simplified at once (default: CPU cores)")
         ->check(CLI::Range(1, 256));
+    app.add_flag("--error", options.error,
+                 "Measure how far the result is from the input: Hausdorff, mean and RMS "
+                 "distances both ways");
+    auto* errorSamples =
+        app.add_option("--error-samples", options.errorSamples,
+                       "Surface samples per direction for --error (default: 20 per triangle, "
+                       "100,000 to 1,000,000)")
+            ->check(CLI::Range(1LL, 1000000000LL))
+            ->type_name("N");
+    auto* html = app.add_option("--html", options.html,
+                                "Write a before/after page with the error figures (implies "
+                                "--error); in a batch, a folder for one page per file")
+                     ->type_name("FILE");
 
     try {
         app.parse(argc, argv);
@@ -156,6 +173,15 @@ ParsedOptions ParseOptions(int argc, char** argv)
         options.targetKind = TargetKind::Triangles;
     options.qslimType = borderTypes.at(options.border);
 
+    if (errorSamples->count() > 0 || html->count() > 0)
+        options.error = true;
+    if (html->count() > 0 && options.html.empty())
+        return UsageError("--html needs a file name");
+    if (html->count() > 0 && !HtmlReportAvailable())
+        return UsageError(HtmlReportUnavailableReason());
+    if (options.inputs.size() > 1 && options.outputDir.empty() && html->count() > 0)
+        return UsageError("several input files need --output-dir DIR; --html then names a "
+                          "folder for one page per file");
     if (options.inputs.size() > 1 && options.outputDir.empty())
         return UsageError("several input files need --output-dir DIR");
     if (options.inputs.size() == 1 && options.output.empty() && options.outputDir.empty())

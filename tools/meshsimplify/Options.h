@@ -24,6 +24,11 @@ struct Options {
     bool json = false;
     bool trace = false;
     int jobs = 1;                     // batch workers
+
+    // How far the result is from the input (ErrorReport.h).
+    bool error = false;               // --error (also set by --html and --error-samples)
+    long long errorSamples = 0;       // --error-samples: area samples per direction; 0: default
+    std::string html;                 // --html: the page of a single run; in a batch, a folder
 };
 
 struct ParsedOptions {

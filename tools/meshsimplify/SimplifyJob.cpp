@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "ErrorReport.h"
 #include "Interrupt.h"
 #include "MeshCheck.h"
 #include "MeshFormat.h"
@@ -133,6 +134,7 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
             settings.endIfInterruptedInSetUp(InterruptedInSetUp(stopped));
         });
     std::unique_ptr<G3Surface> simplified;
+    std::unique_ptr<CompactMesh> inputCopy;  // --error: the input as the simplifier saw it
     auto simplifyStart = Clock::now();
     try {
         std::unique_ptr<G3Surface> source = MakeSurface(mesh);
@@ -144,6 +146,9 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
                                                 target.targetTriangles, settings.percent,
                                                 target.percentMode,
                                                 CHECK_LEVEL_TOPOLOGY, &reporter));
+        // The call triangulated the source surface: keep a compact copy of those triangles.
+        if (settings.measureError && simplified && !reporter.Cancelled())
+            inputCopy = std::make_unique<CompactMesh>(CompactMeshFromSurface(*source));
     } catch (const std::bad_alloc&) {
         return Failed(result, result.input, "out of memory while simplifying");
     } catch (const std::exception& e) {
@@ -197,6 +202,8 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
         return Failed(result, result.output, error);
     result.writeSeconds = SecondsSince(writeStart);
     result.ok = true;
+    if (settings.measureError)
+        MeasureAndReport(result, inputCopy.get(), out, settings);
     return result;
 }
 
@@ -211,6 +218,13 @@ JobSettings SettingsFrom(const Options& options)
     settings.targetTriangles = options.targetTriangles;
     settings.qslimType = options.qslimType;
     settings.weld = options.weld;
+    settings.measureError = options.error;
+    settings.errorSamples = options.errorSamples;
+    // A batch (inputs and an output folder) takes --html as a folder of pages.
+    if (options.inputs.empty() || options.outputDir.empty())
+        settings.page = options.html;
+    else
+        settings.pageDir = options.html;
     return settings;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "MeasuredError.h"
 #include "Options.h"
 #include "PolygonMesh.h"
 
@@ -27,6 +28,12 @@ struct JobSettings {
     // sparing the library the result surface it would otherwise build and the job discard.
     // Unset (a batch): the job returns that result.
     std::function<void(const JobResult&)> endIfInterruptedInSetUp;
+
+    bool measureError = false;   // --error: measure the result against the input
+    long long errorSamples = 0;  // area samples per direction; 0: the default
+    int errorThreads = 0;        // threads of the measurement; 0: all cores
+    std::string page;            // --html: this job's page, or empty
+    std::string pageDir;         // a batch's --html folder: one page per input (BatchRunner)
 };
 
 JobSettings SettingsFrom(const Options& options);
@@ -56,6 +63,10 @@ struct JobResult {
     double contractSeconds = 0.0;  //   the contraction loop
     double buildSeconds = 0.0;     //   building the result surface
     double writeSeconds = 0.0;
+
+    MeasuredError distance;   // --error
+    std::string page;         // --html: the page written, or empty
+    double pageSeconds = 0.0;
 };
 
 // Reads input, simplifies, writes output (staged: never a partial file).

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 
+#include "ErrorReport.h"
 #include "JsonText.h"
 #include "ProgressBar.h"
 
@@ -56,6 +57,7 @@ std::string JobJson(const JobResult& r, const std::string& border, const std::st
     field("target", std::to_string(r.target));
     field("output_vertices", std::to_string(r.outputVertices));
     field("output_triangles", std::to_string(r.outputTriangles));
+    j += ErrorJsonFields(r, indent);
     field("seconds",
           "{\"load\": " + JsonNumber(r.loadSeconds) + ", \"simplify\": " +
               JsonNumber(r.simplifySeconds) + ", \"prepare\": " + JsonNumber(r.prepareSeconds) +
@@ -118,6 +120,7 @@ void PrintSummary(std::FILE* out, const JobResult& r, const std::string& border)
                  "%.2f), write %.2f s\n",
                  r.loadSeconds, r.simplifySeconds, r.prepareSeconds, r.contractSeconds,
                  r.buildSeconds, r.writeSeconds);
+    PrintErrorSummary(out, r);
     std::fprintf(out, "  memory  peak %.0f MiB\n", PeakMemoryMiB());
 }
 
@@ -131,7 +134,8 @@ std::string BatchLine(const JobResult& r)
            "  " + Count(r.inputTriangles) + " -> " + Count(r.outputTriangles) +
            " triangles  status " + std::to_string(r.status) + "  " + times +
            (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")"
-                                 : "");
+                                 : "") +
+           ErrorBatchText(r);
 }
 
 void PrintJson(std::FILE* out, const std::vector<JobResult>& results, bool batch,

@@ -11,6 +11,7 @@
 
 #include "BatchRunner.h"
 #include "DemoMesh.h"
+#include "HtmlReport.h"
 #include "Interrupt.h"
 #include "Options.h"
 #include "ProgressBar.h"
@@ -156,10 +157,19 @@ int main(int argc, char** argv)
         return parsed.exitCode;
     const Options& options = parsed.options;
 
+    // --html: a page that cannot be written is refused before any work.
+    const std::string pageProblem = PreparePageDestination(options);
+    if (!pageProblem.empty()) {
+        PrintError(pageProblem);
+        return kFailureExitCode;
+    }
+
     InstallInterruptHandler();
     ConfigureTrace(options.trace);
     JobSettings settings = SettingsFrom(options);
     settings.cancel = &InterruptRequested();
+    if (!options.outputDir.empty() && options.inputs.size() > 1 && options.jobs > 1)
+        settings.errorThreads = 1;  // the workers already share the cores
 
     if (options.inputs.empty())
         return RunDemo(options, settings);

@@ -1,0 +1,76 @@
+#pragma once
+// How far apart two triangle surfaces are: the one-sided distances from each to the other and
+// the symmetric Hausdorff distance, measured from surface samples to the true nearest point of
+// the other surface, through Embree's bounding-volume hierarchy (rtcPointQuery).
+//
+// Each direction takes area-weighted samples of its source surface (stratified along the
+// surface's cumulative area, so that every triangle gets its share, and placed inside the
+// triangle by a hash of a fixed seed and the sample's number) plus every vertex. The maximum
+// is over all of them; the mean and the root mean square are over the area-weighted samples
+// only, so they estimate the surface averages. The sample points and the figures depend only
+// on the meshes, the sample count and the seed, not on the thread count.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PolygonMesh.h"
+
+class G3Surface;
+
+// A compact triangle mesh for measuring and for the report page: float positions relative to
+// an origin (the centre of the input's bounding box, so that floats keep the detail of models
+// far from zero), three vertex indices per triangle.
+struct CompactMesh {
+    std::array<double, 3> origin{0.0, 0.0, 0.0};
+    std::vector<float> positions;            // x, y, z per vertex
+    std::vector<std::uint32_t> triangles;    // three vertex indices per triangle
+
+    std::size_t VertexCount() const { return positions.size() / 3; }
+    std::size_t TriangleCount() const { return triangles.size() / 3; }
+    // The length of the diagonal of the bounding box of the vertices that triangles use.
+    double BoundingDiagonal() const;
+};
+
+// The triangles of a host surface (after the simplifier has triangulated it), relative to the
+// centre of their own bounding box. Vertices no triangle uses are left out.
+CompactMesh CompactMeshFromSurface(const G3Surface& surface);
+// A polygon mesh's faces, split into triangle fans, relative to origin.
+CompactMesh CompactMeshFromPolygons(const PolygonMesh& mesh, const std::array<double, 3>& origin);
+
+struct OneSidedDistance {
+    double max = 0.0;    // over the area samples and the vertices
+    double mean = 0.0;   // over the area samples
+    double rms = 0.0;    // over the area samples
+    long long areaSamples = 0;
+    long long vertexSamples = 0;
+};
+
+struct SurfaceDistanceOptions {
+    long long samples = 0;            // area samples per direction; 0: DefaultSampleCount
+    std::uint64_t seed = 0x5eed0fe5ULL;
+    int threads = 0;                  // 0: the machine's cores
+    bool perTriangle = false;         // fill SurfaceDistance::toTriangles
+};
+
+struct SurfaceDistance {
+    std::string error;             // empty when measured
+    OneSidedDistance fromTo;       // from the first surface to the second
+    OneSidedDistance toFrom;       // from the second surface to the first
+    double hausdorff = 0.0;        // max(fromTo.max, toFrom.max)
+    double diagonal = 0.0;         // the first surface's bounding-box diagonal
+    // With perTriangle: per triangle of the second surface, the largest distance measured on
+    // it in either direction: its own samples and corners to the first surface, and the samples
+    // of the first surface whose nearest point lies on it.
+    std::vector<float> toTriangles;
+};
+
+// The default number of area samples per direction for a pair whose larger mesh has this many
+// triangles: 20 per triangle, at least 100,000 and at most 1,000,000.
+long long DefaultSampleCount(long long triangles);
+
+// Measures from `from` to `to` and back. Both meshes must share one origin and have at least
+// one triangle each; otherwise, or when Embree fails, error says why.
+SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMesh& to,
+                                       const SurfaceDistanceOptions& options);
