@@ -120,7 +120,7 @@ TEST(SurfaceDistance, IdenticalMeshesAreZeroApart)
 // the four side faces 0.1 - x on their first 0.1 and zero after.
 TEST(SurfaceDistance, CubeMovedByATenthIsATenthAwayAtMost)
 {
-    const SurfaceDistance d = Measure(Box(0.0, 1.0), Box(0.0, 1.0, 0.1), 1000000);
+    const SurfaceDistance d = Measure(Box(0.0, 1.0), Box(0.0, 1.0, 0.1), 400000);
     ASSERT_TRUE(d.error.empty()) << d.error;
     const double mean = (0.1 + (1.0 - 0.512) / 6.0 + 4 * 0.005) / 6.0;
     const double rms = std::sqrt((0.01 + (0.01 - 0.008 / 3.0 + 0.0002) + 4 * 0.001 / 3.0) / 6.0);

@@ -1,5 +1,9 @@
 #include "ErrorReport.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -97,6 +101,11 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy,
     }
     const CompactMesh& input = *inputCopy;
     const auto start = Clock::now();
+#ifdef __GLIBC__
+    // The simplifier's memory is free by now but still held by the heap; hand it back first,
+    // so that Embree's hierarchies (allocated apart from the heap) do not raise the peak.
+    malloc_trim(0);
+#endif
     SurfaceDistance measured;
     CompactMesh outputCopy;
     try {

@@ -32,8 +32,9 @@ function check(ok, what, detail = '') {
   }
 }
 
-// A small closed mesh with some relief: a bumpy latitude/longitude sphere.
-function writeBumpySphere(file, rings = 40, segments = 80) {
+// A small closed mesh with some relief: a bumpy latitude/longitude sphere of 1,224 triangles
+// (small, because the sanitizer build checks its bookkeeping after every contraction).
+function writeBumpySphere(file, rings = 18, segments = 36) {
   const lines = [];
   for (let i = 0; i <= rings; i++) {
     const v = (Math.PI * i) / rings;
