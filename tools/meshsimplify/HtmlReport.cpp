@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef MESHSIMPLIFY_HTML_REPORT
 std::string Base64(const void* data, std::size_t size)
 {
     static const char kDigits[] =
@@ -103,6 +104,8 @@ std::string PageData(const JobResult& r, const std::string& border, double legen
     }
     return safe;
 }
+
+#endif  // MESHSIMPLIFY_HTML_REPORT
 
 bool LooksLikePage(const fs::path& path)
 {
