@@ -14,7 +14,7 @@
 
 #include "ErrorReport.h"
 #include "StagedOutput.h"
-#include "Summary.h"
+#include "StatusText.h"
 #ifdef MESHSIMPLIFY_HTML_REPORT
 #include "ReportPage.h"
 #endif
