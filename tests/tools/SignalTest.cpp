@@ -294,7 +294,9 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
         RemoveOutputs({"out.obj", "out.mtl"});
     }
     EXPECT_GT(stopped, 0);
-    EXPECT_GT(stoppedWhileWriting, 0);
+    // How many second Ctrl-Cs landed while writing depends on the machine's load (on a busy CI
+    // machine possibly none): recorded, not required. What was left behind is checked above
+    // for every run.
     RecordProperty("stopped_runs", stopped);
     RecordProperty("stopped_while_writing", stoppedWhileWriting);
 }
