@@ -1,9 +1,11 @@
 """The module gives what the command-line program gives for the same mesh and options.
 
-The input goes to the program as a binary PLY file with double coordinates. Its reader still
-keeps coordinates as 32-bit floats, so the meshes here have coordinates that a float32 holds
-exactly; its OFF writer prints 17 significant digits, so the result compares bit for bit."""
+The input goes to the program as a binary PLY file with double coordinates, which it reads
+exactly; its OFF writer prints the shortest text that reads back exactly, so the result compares
+bit for bit."""
 
+import decimal
+import math
 import subprocess
 
 import numpy as np
@@ -36,25 +38,47 @@ def write_ply(path, vertices, faces, colours=None):
 
 
 def read_off(path):
-    words = path.read_text().split()
-    assert words[0] == "OFF"
-    vertex_count, face_count = int(words[1]), int(words[2])
-    at = 4
-    vertices = np.array([float(w) for w in words[at:at + 3 * vertex_count]]).reshape(-1, 3)
-    at += 3 * vertex_count
+    """Vertices and triangles of an OFF file; a face line may carry a colour after its corners."""
+    lines = [line.split() for line in path.read_text().splitlines()]
+    assert lines[0] == ["OFF"]
+    vertex_count, face_count = int(lines[1][0]), int(lines[1][1])
+    vertices = np.array([[float(w) for w in line] for line in lines[2:2 + vertex_count]])
     faces = []
-    for _ in range(face_count):
-        size = int(words[at])
-        faces.append([int(w) for w in words[at + 1:at + 1 + size]])
-        at += 1 + size
-    assert at == len(words)
-    return vertices, np.array(faces, dtype=np.int64).reshape(-1, 3)
+    for line in lines[2 + vertex_count:2 + vertex_count + face_count]:
+        size = int(line[0])
+        faces.append([int(w) for w in line[1:1 + size]])
+    assert len(lines) == 2 + vertex_count + face_count
+    return vertices.reshape(-1, 3), np.array(faces, dtype=np.int64).reshape(-1, 3)
+
+
+def shortest_text(value):
+    """A double as the program writes it: the shortest digits that read back exactly (those of
+    Python's repr), in fixed or scientific notation, whichever is shorter (fixed on a tie), as
+    C++'s std::to_chars does."""
+    if value == 0.0:
+        return "-0" if math.copysign(1.0, value) < 0 else "0"
+    sign, digit_tuple, exponent = decimal.Decimal(repr(value)).as_tuple()
+    digits = "".join(map(str, digit_tuple))
+    stripped = digits.rstrip("0")
+    exponent += len(digits) - len(stripped)
+    digits = stripped
+    point = exponent + len(digits) - 1  # value = d.ddd x 10^point
+    scientific = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + \
+        "e" + ("-" if point < 0 else "+") + "%02d" % abs(point)
+    if point >= len(digits) - 1:
+        fixed = digits + "0" * (point - (len(digits) - 1))
+    elif point >= 0:
+        fixed = digits[:point + 1] + "." + digits[point + 1:]
+    else:
+        fixed = "0." + "0" * (-point - 1) + digits
+    text = fixed if len(fixed) <= len(scientific) else scientific
+    return ("-" if sign else "") + text
 
 
 def off_text(vertices, faces):
-    """An OFF file as the program writes one: 17 significant digits, C's %g."""
+    """An OFF file as the program writes one: each coordinate in its shortest exact text."""
     lines = ["OFF", f"{len(vertices)} {len(faces)} 0"]
-    lines += ["%.17g %.17g %.17g" % tuple(p) for p in vertices]
+    lines += [" ".join(shortest_text(float(c)) for c in p) for p in vertices]
     lines += [" ".join(str(int(i)) for i in [len(f), *f]) for f in faces]
     return "\n".join(lines) + "\n"
 
@@ -117,7 +141,9 @@ def read_ply_face_colours(path):
     assert "property list uchar int vertex_indices" in header and "property uchar alpha" in header
     counts = {line.split()[1]: int(line.split()[2]) for line in header
               if line.startswith("element ")}
-    vertex_bytes = 12 * counts["vertex"]  # three float32 per vertex
+    # Three coordinates per vertex, float or double as the program chose for the result.
+    coordinate = 8 if "property double x" in header else 4
+    vertex_bytes = 3 * coordinate * counts["vertex"]
     face = np.dtype([("size", "u1"), ("corners", "<i4", 3), ("rgba", "u1", 4)])
     faces = np.frombuffer(data, dtype=face, count=counts["face"], offset=end + vertex_bytes)
     assert (faces["size"] == 3).all() and end + vertex_bytes + faces.nbytes == len(data)

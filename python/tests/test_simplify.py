@@ -95,7 +95,8 @@ def test_border_modes_on_an_open_sheet(sheet, border):
         assert len(out.faces) >= out.result.target
     else:
         assert after != before  # the border was simplified too
-        assert len(out.faces) == out.result.target
+        # The last contraction may take a triangle or two more than the target needs.
+        assert out.result.target - 3 <= len(out.faces) <= out.result.target
         if border == "keep":
             assert off_outline.max() < 1e-6
 
