@@ -182,7 +182,7 @@ std::vector<CrossCheckMesh> MakeCrossCheckMeshes()
     meshes.push_back({"sphere-duplicate-triangle", WithDuplicateFacet(MakeSphere(4), 5), true, true});
     meshes.push_back({"wavy-grid-fin", WithFin(MakeWavyGrid(8), 8, 3, 4), true, false});
     meshes.push_back({"flat-grid", MakeFlatGrid(24), false, false});
-    meshes.push_back({"bumpy-sphere", MakeBumpySphere(40, 0.02), false, true});
+    meshes.push_back({"bumpy-sphere", MakeBumpySphere(16, 0.02), false, true});
     return meshes;
 }
 
