@@ -332,9 +332,30 @@ private:
         }
     }
 
+    // One chunk's run of samples: the last sample and its distance, and the figures so far.
+    struct Walk {
+        Vec3 previous{0.0, 0.0, 0.0};
+        double previousDistance = std::numeric_limits<double>::infinity();
+        ChunkFigures figures;
+    };
+
+    // The distance from p to the target, searched within the last sample's distance plus the
+    // step to p (the nearest point can be no farther), added to the walk's figures.
+    double MeasureNext(const Vec3& p, Walk& walk, std::uint32_t& nearest) const
+    {
+        const double bound = walk.previousDistance + std::sqrt(Length2(p - walk.previous));
+        const double distance = target_.Distance(p, bound, nearest);
+        walk.previous = p;
+        walk.previousDistance = distance;
+        walk.figures.max = std::max(walk.figures.max, distance);
+        walk.figures.sum += distance;
+        walk.figures.sum2 += distance * distance;
+        ++walk.figures.count;
+        return distance;
+    }
+
     void RunArea(long long chunk, float* sourceMax, float* targetMax)
     {
-        ChunkFigures figures;
         const double total = cumulative_.back();
         const long long first = chunk * kChunk;
         const long long last = std::min(samples_, first + kChunk);
@@ -344,8 +365,7 @@ private:
         std::size_t t = static_cast<std::size_t>(
             std::upper_bound(cumulative_.begin(), cumulative_.end(), start) - cumulative_.begin());
         t = std::min(t, cumulative_.size() - 1);
-        Vec3 previous{0.0, 0.0, 0.0};
-        double previousDistance = std::numeric_limits<double>::infinity();
+        Walk walk;
         for (long long k = first; k < last; ++k) {
             const auto key = static_cast<std::uint64_t>(k);
             const double at =
@@ -358,44 +378,28 @@ private:
             const double r = Uniform(seed_, key, 2);
             const Vec3 p = a + (s * (1.0 - r)) * (b - a) + (s * r) * (c - a);
             std::uint32_t nearest = kNoTriangle;
-            const double bound = previousDistance + std::sqrt(Length2(p - previous));
-            const double distance = target_.Distance(p, bound, nearest);
-            previous = p;
-            previousDistance = distance;
-            figures.max = std::max(figures.max, distance);
-            figures.sum += distance;
-            figures.sum2 += distance * distance;
-            ++figures.count;
+            const double distance = MeasureNext(p, walk, nearest);
             Raise(sourceMax, static_cast<std::uint32_t>(t), distance);
             Raise(targetMax, nearest, distance);
         }
-        areaFigures_[static_cast<std::size_t>(chunk)] = figures;
+        areaFigures_[static_cast<std::size_t>(chunk)] = walk.figures;
     }
 
     void RunVertices(long long chunk, float* targetMax, float* vertexDistance)
     {
-        ChunkFigures figures;
         const long long first = chunk * kChunk;
         const long long last =
             std::min(static_cast<long long>(source_.VertexCount()), first + kChunk);
-        Vec3 previous{0.0, 0.0, 0.0};
-        double previousDistance = std::numeric_limits<double>::infinity();
+        Walk walk;
         for (long long v = first; v < last; ++v) {
             const Vec3 p = VertexOf(source_, static_cast<std::uint32_t>(v));
             std::uint32_t nearest = kNoTriangle;
-            const double bound = previousDistance + std::sqrt(Length2(p - previous));
-            const double distance = target_.Distance(p, bound, nearest);
-            previous = p;
-            previousDistance = distance;
-            figures.max = std::max(figures.max, distance);
-            figures.sum += distance;
-            figures.sum2 += distance * distance;
-            ++figures.count;
+            const double distance = MeasureNext(p, walk, nearest);
             Raise(targetMax, nearest, distance);
             if (vertexDistance)
                 vertexDistance[v] = static_cast<float>(distance);
         }
-        vertexFigures_[static_cast<std::size_t>(chunk)] = figures;
+        vertexFigures_[static_cast<std::size_t>(chunk)] = walk.figures;
     }
 
     const CompactMesh& source_;
