@@ -209,18 +209,13 @@ private:
             if (found != colours_.end())
                 data.rgba = found->second;
         }
-        std::string warning;
-        auto add = [&warning](const std::string& part) {
-            warning += (warning.empty() ? "" : "; ") + part;
-        };
         if (pointsAndLines_ > 0)
-            add(std::to_string(pointsAndLines_) + " points or lines ignored");
+            result_.AddWarning(std::to_string(pointsAndLines_) + " points or lines ignored");
         if (!unsupported_.empty())
-            add("statements the program does not read, such as " + unsupported_ +
-                ", ignored");
+            result_.AddWarning("statements the program does not read, such as " + unsupported_ +
+                               ", ignored");
         if (!missingLibrary_.empty())
-            add(missingLibrary_);
-        result_.warning = warning;
+            result_.AddWarning(missingLibrary_);
     }
 
     TextCursor in_;

@@ -229,19 +229,16 @@ private:
 
     void Finish()
     {
-        std::string warning;
-        auto add = [&warning](const std::string& part) {
-            warning += (warning.empty() ? "" : "; ") + part;
-        };
         if (pointsAndLines_ > 0)
-            add(std::to_string(pointsAndLines_) +
-                " faces with fewer than three corners (points or lines) ignored");
+            result_.AddWarning(std::to_string(pointsAndLines_) +
+                               " faces with fewer than three corners (points or lines) ignored");
         if (oddColours_ > 0)
-            add(std::to_string(oddColours_) +
+            result_.AddWarning(
+                std::to_string(oddColours_) +
                 " face colours that are not 3 or 4 values (colour-map indices) ignored");
         if (!in_.NextWord().empty())
-            add("data after the last face (line " + std::to_string(in_.Line()) + " on) ignored");
-        result_.warning = warning;
+            result_.AddWarning("data after the last face (line " + std::to_string(in_.Line()) +
+                               " on) ignored");
     }
 
     TextCursor in_;

@@ -427,18 +427,13 @@ private:
 
     void Finish(ValueSource& source)
     {
-        std::string warning;
-        auto add = [&warning](const std::string& part) {
-            warning += (warning.empty() ? "" : "; ") + part;
-        };
         if (pointsAndLines_ > 0)
-            add(std::to_string(pointsAndLines_) +
-                " faces with fewer than three corners (points or lines) ignored");
+            result_.AddWarning(std::to_string(pointsAndLines_) +
+                               " faces with fewer than three corners (points or lines) ignored");
         if (ignoredStrips_ > 0)
-            add("triangle strips ('tristrips') are not read and were ignored");
+            result_.AddWarning("triangle strips ('tristrips') are not read and were ignored");
         if (!source.Empty())
-            add("data after the last element ignored");
-        result_.warning = warning;
+            result_.AddWarning("data after the last element ignored");
     }
 
     std::string_view bytes_;
