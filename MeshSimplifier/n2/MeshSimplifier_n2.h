@@ -13,7 +13,6 @@
 // Created with the global allocator (the factory does so).
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <set>
