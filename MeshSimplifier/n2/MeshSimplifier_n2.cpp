@@ -163,7 +163,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
             continue;
         }
         p->UpdatePair();
-        p->key = -VertexError(p->target);
+        p->key = -PairError(*p);
         queue->Rekey(p);
     }
 
@@ -236,9 +236,9 @@ double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
     return QuadricError(vertex.quadric, vertex.position);
 }
 
-double MeshSimplifier_n2::VertexError(const PairTarget& target)
+double MeshSimplifier_n2::PairError(const VertPair_n2& pair)
 {
-    return QuadricError(target.quadric, target.position);
+    return QuadricError(pair.TargetQuadric(), pair.target.position);
 }
 
 std::vector<std::string> MeshSimplifier_n2::CheckInvariants(const PriorityQueue* queue,

@@ -80,8 +80,8 @@ public:
     static Mat4 PlaneQuadric(const Vec4& plane);
     // Error of a vertex at its own position under its own quadric: p . (Q p).
     static double VertexError(const Vertex_n2& vertex);
-    // The same for a pair's target.
-    static double VertexError(const PairTarget& target);
+    // The error of a pair's target: its position under its quadric (VertPair_n2::TargetQuadric).
+    static double PairError(const VertPair_n2& pair);
 
 protected:
     using PairKey = PairMap_n2::Key;

@@ -159,8 +159,8 @@ bool MeshSimplifier_n2::ContractPair(VertPair_n2* pair, PriorityQueue* queue)
         return false;
 
     record.SaveState(pair);
+    a->quadric = pair->TargetQuadric();
     a->position = pair->target.position;
-    a->quadric = pair->target.quadric;
     const bool valid = MergeTopology(a, b, record);
     const auto collapsed = static_cast<std::int32_t>(record.collapsedTris.size());
     if (valid && mesh->tris.count - collapsed > 0) {

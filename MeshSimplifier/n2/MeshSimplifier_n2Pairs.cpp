@@ -36,7 +36,7 @@ void MeshSimplifier_n2::FillQueue(PriorityQueue* queue)
 {
     for (List::Node* n = vertPairs.first; n; n = n->next) {
         auto* p = static_cast<VertPair_n2*>(n);
-        p->key = -VertexError(p->target);
+        p->key = -PairError(*p);
         queue->Insert(p);
     }
 }

@@ -164,6 +164,11 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
         DeletePair(ab, queue);
     }
 
+    // The corners' quadrics change below without their pairs being updated: each pair keeps the
+    // target quadric it was last updated with.
+    for (Vertex_n2* corner : {a, b, c, d})
+        for (VertPair_n2* p : corner->pairs)
+            p->KeepTargetQuadric();
     const Mat4 tQuadric = TriangleQuadric(t);
     const Mat4 nQuadric = TriangleQuadric(n);
     for (int k = 0; k < 3; ++k) {
@@ -230,7 +235,7 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     dc->UpdatePair();
     vertPairs.Append(dc);
     pairMap.emplace(PairKey(d, c), dc);
-    dc->key = -VertexError(dc->target);
+    dc->key = -PairError(*dc);
     queue->Insert(dc);
     d->pairs.push_back(dc);
     c->pairs.push_back(dc);

@@ -11,11 +11,28 @@ VertPair_n2::~VertPair_n2() = default;
 
 void VertPair_n2::UpdatePair()
 {
-    Mat4Add(vertex0->quadric, vertex1->quadric, target.quadric);
+    keptQuadric_.reset();
+    Mat4 quadric;
+    Mat4Add(vertex0->quadric, vertex1->quadric, quadric);
     Vec4 direction;
     Vec4Sub(direction, vertex1->position, vertex0->position);
-    const double t = SegmentTargetFraction(target.quadric, vertex0->position, direction);
+    const double t = SegmentTargetFraction(quadric, vertex0->position, direction);
     PlaceOnSegment(vertex0->position, direction, t, target.position);
+}
+
+Mat4 VertPair_n2::TargetQuadric() const
+{
+    if (keptQuadric_)
+        return *keptQuadric_;
+    Mat4 quadric;
+    Mat4Add(vertex0->quadric, vertex1->quadric, quadric);
+    return quadric;
+}
+
+void VertPair_n2::KeepTargetQuadric()
+{
+    if (!keptQuadric_)
+        keptQuadric_ = std::make_unique<Mat4>(TargetQuadric());
 }
 
 void VertPair_n2::CopyFrom(const VertPair_n2& other)
@@ -23,6 +40,7 @@ void VertPair_n2::CopyFrom(const VertPair_n2& other)
     vertex0 = other.vertex0;
     vertex1 = other.vertex1;
     target = other.target;
+    keptQuadric_ = other.keptQuadric_ ? std::make_unique<Mat4>(*other.keptQuadric_) : nullptr;
     List::Node::prev = other.List::Node::prev;
     List::Node::next = other.List::Node::next;
     key = other.key;

@@ -8,6 +8,7 @@
 // yields null, constructing nothing, when the pool has no block.
 
 #include <cstddef>
+#include <memory>
 
 #include "framework/List.h"
 #include "framework/PriorityQueue.h"
@@ -15,12 +16,10 @@
 
 namespace MO {
 
-// Where a pair would contract to: the point and the summed quadric of its two vertices at the
-// pair's last update. Only these two of a vertex's fields are ever used for a target, so a
-// target carries nothing else.
+// Where a pair would contract to. The target's quadric, the sum of the two vertices' quadrics at
+// the pair's last update, is not stored: it is summed again when asked for (see TargetQuadric).
 struct PairTarget {
     Vec4 position{0.0, 0.0, 0.0, 1.0};
-    Mat4 quadric;
 };
 
 class VertPair_n2 : public List::Node, public PriorityQueue::Node {
@@ -33,6 +32,14 @@ public:
     // over the fraction of the segment, so the result does not depend on the mesh's units).
     // Coincident vertices give vertex0's position. Both vertices must be set.
     void UpdatePair();
+
+    // The target's quadric as of the last UpdatePair: the vertices' current sum, unless a vertex
+    // quadric changed since without an update (the flat-triangle flips do that), in which case
+    // the sum kept just before the change.
+    Mat4 TargetQuadric() const;
+    // To be called before a vertex quadric of this pair changes without an update: keeps the
+    // target's quadric of the last update (only the first call after an update keeps anything).
+    void KeepTargetQuadric();
 
     // Copies everything a contraction may have to restore: both vertices, the target, the
     // pair's list links and queue fields.
@@ -47,6 +54,11 @@ public:
     Vertex_n2* vertex0 = nullptr;
     Vertex_n2* vertex1 = nullptr;
     PairTarget target;
+
+private:
+    // Set only between a vertex-quadric change and the next update: rare, so held out of line
+    // to keep every pair small.
+    std::unique_ptr<Mat4> keptQuadric_;
 };
 
 }  // namespace MO

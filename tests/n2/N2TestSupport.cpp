@@ -36,7 +36,7 @@ MO::VertPair_n2* TestableSimplifier_n2::AddPair(MO::Vertex_n2* v0, MO::Vertex_n2
     p->UpdatePair();
     vertPairs.Append(p);
     pairMap.emplace(PairKey(v0, v1), p);
-    p->key = -VertexError(p->target);
+    p->key = -PairError(*p);
     queue->Insert(p);
     v0->pairs.push_back(p);
     v1->pairs.push_back(p);

@@ -230,8 +230,27 @@ TEST(N2Pairs, TargetMinimisesTheErrorOnTheSegmentWhateverItsLength)
     }
     LonePair lone(2.0, 1.0);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(lone.pair.target.quadric.m[i], lone.a.quadric.m[i] + lone.b.quadric.m[i]);
+        EXPECT_EQ(lone.pair.TargetQuadric().m[i], lone.a.quadric.m[i] + lone.b.quadric.m[i]);
     EXPECT_EQ(lone.pair.target.position.w, 1.0);
+}
+
+TEST(N2Pairs, TargetQuadricIsTheOneOfTheLastUpdateAfterAVertexQuadricChanges)
+{
+    LonePair lone(2.0, 1.0);
+    const MO::Mat4 updated = lone.pair.TargetQuadric();
+    lone.pair.KeepTargetQuadric();
+    MO::Mat4Scale(lone.b.quadric, 3.0);  // as a flip changes a corner's quadric
+    lone.pair.KeepTargetQuadric();       // a second keep holds on to the first
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(lone.pair.TargetQuadric().m[i], updated.m[i]);
+
+    MO::VertPair_n2 saved;
+    saved.CopyFrom(lone.pair);
+    lone.pair.UpdatePair();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(lone.pair.TargetQuadric().m[i], lone.a.quadric.m[i] + lone.b.quadric.m[i]);
+        EXPECT_EQ(saved.TargetQuadric().m[i], updated.m[i]);  // a copy keeps it too
+    }
 }
 
 TEST(N2Pairs, FlatRegionPutsTheTargetAtTheLowEndsFinalBracket)
@@ -269,7 +288,7 @@ TEST(N2Pairs, OnePairPerEdgeIndexedQueuedAndFoundEitherWay)
     // Keys are minus the errors.
     for (MO::List::Node* n = p.simplifier.vertPairs.first; n; n = n->next) {
         auto* pair = static_cast<MO::VertPair_n2*>(n);
-        EXPECT_EQ(pair->key, -MO::MeshSimplifier_n2::VertexError(pair->target));
+        EXPECT_EQ(pair->key, -MO::MeshSimplifier_n2::PairError(*pair));
     }
 }
 
