@@ -129,6 +129,71 @@ void PriorityQueue::Insert(Node* node)
     SiftUp(node);
 }
 
+void PriorityQueue::InsertAll(std::vector<Node*> nodes)
+{
+    if (root || nodes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        for (Node* node : nodes)
+            Insert(node);
+        return;
+    }
+    // Insert places a node by the subtree counts alone, which belong to tree positions, and a
+    // swap exchanges the occupants of two positions. So the tree is simulated on positions
+    // numbered in order of creation: nodes[p] becomes the occupant of position p and key[p] its
+    // key; the walk down and the sift up are Insert's, step for step.
+    const auto count = static_cast<std::int32_t>(nodes.size());
+    std::vector<double> key(nodes.size());
+    std::vector<std::int32_t> left(nodes.size(), -1), right(nodes.size(), -1), below(nodes.size(), 0);
+    std::vector<std::int32_t> path;  // positions from the root down to the new one's parent
+    for (std::int32_t p = 0; p < count; ++p) {
+        key[static_cast<std::size_t>(p)] = nodes[static_cast<std::size_t>(p)]->key;
+        if (p == 0)
+            continue;
+        path.clear();
+        std::int32_t current = 0;
+        for (;;) {
+            const auto c = static_cast<std::size_t>(current);
+            path.push_back(current);
+            ++below[c];
+            if (right[c] < 0) {
+                right[c] = p;
+                break;
+            }
+            if (left[c] < 0) {
+                left[c] = p;
+                break;
+            }
+            current = below[static_cast<std::size_t>(left[c])] >
+                              below[static_cast<std::size_t>(right[c])]
+                          ? right[c]
+                          : left[c];
+        }
+        // Sift up along the path: strictly larger keys rise.
+        auto at = static_cast<std::size_t>(p);
+        while (!path.empty()) {
+            const auto up = static_cast<std::size_t>(path.back());
+            if (!(key[at] > key[up]))
+                break;
+            std::swap(key[at], key[up]);
+            std::swap(nodes[at], nodes[up]);
+            at = up;
+            path.pop_back();
+        }
+    }
+    for (std::size_t p = 0; p < nodes.size(); ++p) {
+        Node* node = nodes[p];
+        node->descendants = below[p];
+        node->left = left[p] < 0 ? nullptr : nodes[static_cast<std::size_t>(left[p])];
+        node->right = right[p] < 0 ? nullptr : nodes[static_cast<std::size_t>(right[p])];
+        for (Node* child : {node->left, node->right})
+            if (child)
+                child->parent = node;
+    }
+    if (!nodes.empty()) {
+        root = nodes[0];
+        root->parent = nullptr;
+    }
+}
+
 void PriorityQueue::SiftUp(Node* node)
 {
     while (node != root && node->key > node->parent->key)

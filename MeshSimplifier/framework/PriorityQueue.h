@@ -10,6 +10,7 @@
 // the root's parent is null and every child's parent points back to it.
 
 #include <cstdint>
+#include <vector>
 
 namespace MO {
 
@@ -38,6 +39,10 @@ public:
 
     // node must be in no queue, with null links and zero descendants.
     void Insert(Node* node);
+    // The same as calling Insert for each node in turn, the same tree node for node; into an
+    // empty queue it works on compact arrays of tree positions and links the nodes once at the
+    // end, so filling a large queue does not chase pointers through the nodes.
+    void InsertAll(std::vector<Node*> nodes);
     // Unlinks and returns the root, with null links; null when empty.
     Node* ExtractMax();
     // Unlinks a node of this queue wherever it is, and deletes it if asked. A node that was not

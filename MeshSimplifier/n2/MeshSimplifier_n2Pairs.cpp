@@ -1,6 +1,8 @@
 // Vertex pairs of the n2 simplifier: creation, index and queue.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "framework/EdgeAbstract.h"
 #include "n2/MeshSimplifier_n2.h"
@@ -34,11 +36,14 @@ void MeshSimplifier_n2::BuildPairMap()
 
 void MeshSimplifier_n2::FillQueue(PriorityQueue* queue)
 {
+    std::vector<PriorityQueue::Node*> nodes;
+    nodes.reserve(static_cast<std::size_t>(vertPairs.count));
     for (List::Node* n = vertPairs.first; n; n = n->next) {
         auto* p = static_cast<VertPair_n2*>(n);
         p->key = -PairError(*p);
-        queue->Insert(p);
+        nodes.push_back(p);
     }
+    queue->InsertAll(std::move(nodes));  // in list order, as one Insert after another
 }
 
 VertPair_n2* MeshSimplifier_n2::FindPair(Vertex_n2* a, Vertex_n2* b) const

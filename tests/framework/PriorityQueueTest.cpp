@@ -286,4 +286,61 @@ TEST(PriorityQueueRandomTest, MixedOperationsKeepEveryInvariant)
     }
 }
 
+// Filling a queue at once must build, node for node, the tree that inserting one by one builds,
+// because later extractions break ties by tree position. Few distinct keys make ties common; the
+// second queue already holds nodes, which takes the one-by-one road.
+TEST(PriorityQueueInsertAllTest, BuildsTheTreeThatInsertingOneByOneBuilds)
+{
+    for (int size : {0, 1, 2, 3, 4, 5, 7, 8, 64, 1000, 4097}) {
+        for (int distinctKeys : {1, 3, 1000000}) {
+            SCOPED_TRACE(testing::Message() << size << " nodes, " << distinctKeys << " keys");
+            std::mt19937 rng(static_cast<unsigned>(size * 31 + distinctKeys));
+            std::uniform_int_distribution<int> keys(0, distinctKeys - 1);
+            std::vector<std::unique_ptr<Node>> ownerA, ownerB;
+            std::vector<Node*> a, b;
+            for (int i = 0; i < size; ++i) {
+                const double key = keys(rng);
+                a.push_back(MakeNode(ownerA, key));
+                b.push_back(MakeNode(ownerB, key));
+            }
+            MO::PriorityQueue oneByOne, atOnce;
+            for (Node* n : a)
+                oneByOne.Insert(n);
+            atOnce.InsertAll(b);
+            ASSERT_EQ(atOnce.CheckInvariants(), size);
+            auto indexIn = [](const std::vector<Node*>& all, const Node* n) {
+                return n ? std::find(all.begin(), all.end(), n) - all.begin() : -1;
+            };
+            EXPECT_EQ(indexIn(a, oneByOne.root), indexIn(b, atOnce.root));
+            for (int i = 0; i < size; ++i) {
+                ASSERT_EQ(indexIn(a, a[i]->parent), indexIn(b, b[i]->parent)) << "node " << i;
+                ASSERT_EQ(indexIn(a, a[i]->left), indexIn(b, b[i]->left)) << "node " << i;
+                ASSERT_EQ(indexIn(a, a[i]->right), indexIn(b, b[i]->right)) << "node " << i;
+                ASSERT_EQ(a[i]->descendants, b[i]->descendants) << "node " << i;
+            }
+            // Into a queue that is not empty: the same as inserting the rest one by one.
+            if (size >= 2) {
+                MO::PriorityQueue first, rest;
+                std::vector<std::unique_ptr<Node>> ownerC, ownerD;
+                std::vector<Node*> c, d;
+                for (int i = 0; i < size; ++i) {
+                    c.push_back(MakeNode(ownerC, a[i]->key));
+                    d.push_back(MakeNode(ownerD, a[i]->key));
+                }
+                first.Insert(c[0]);
+                for (int i = 1; i < size; ++i)
+                    first.Insert(c[i]);
+                rest.Insert(d[0]);
+                rest.InsertAll(std::vector<Node*>(d.begin() + 1, d.end()));
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ(indexIn(c, c[i]->parent), indexIn(d, d[i]->parent)) << "node " << i;
+                first.Clear(false);
+                rest.Clear(false);
+            }
+            oneByOne.Clear(false);
+            atOnce.Clear(false);
+        }
+    }
+}
+
 }  // namespace
