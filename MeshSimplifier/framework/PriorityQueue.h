@@ -23,12 +23,14 @@ public:
         Node(const Node&) = delete;
         Node& operator=(const Node&) = delete;
 
+        // What walking down reads (key, children, counts) comes first, so that it shares a cache
+        // line even where the node sits behind another base class; parent is read less often.
         double key = 0.0;
+        Node* left = nullptr;
+        Node* right = nullptr;
         // Nodes below this one; belongs to the tree position and moves with it on a swap.
         std::int32_t descendants = 0;
         Node* parent = nullptr;
-        Node* left = nullptr;
-        Node* right = nullptr;
     };
 
     PriorityQueue() = default;
