@@ -9,11 +9,6 @@ namespace {
 // Width of the interval of fractions at which the search stops.
 constexpr double kSearchTolerance = 1e-6;
 
-double ErrorAt(double t, void* ctx)
-{
-    return static_cast<const SegmentError*>(ctx)->At(t);
-}
-
 }  // namespace
 
 SegmentError::SegmentError(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
@@ -38,7 +33,7 @@ double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4
     SegmentError error(quadric, origin, direction);
     double lo = 0.0;
     double hi = 1.0;
-    GoldenSectionSearch(lo, hi, kSearchTolerance, &ErrorAt, &error);
+    GoldenSectionSearchOf(lo, hi, kSearchTolerance, [&error](double t) { return error.At(t); });
     return 0.5 * (lo + hi);
 }
 
