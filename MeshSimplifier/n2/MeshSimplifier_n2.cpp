@@ -96,9 +96,13 @@ std::int32_t MeshSimplifier_n2::PrepareRun(List* edges, double threshold, Priori
 namespace {
 
 #ifdef MS_EXPENSIVE_CHECKS
-// The check walks every pair, so after every step it would make large runs quadratic: it runs on
-// meshes up to this many triangles (every test mesh but the command-line demo).
+// The check walks every pair, so after every step it would make large runs quadratic. It runs on
+// meshes up to kExpensiveCheckLimit triangles (every test mesh but the command-line demo): after
+// every step up to kEveryStepLimit triangles, and after every (triangles / kEveryStepLimit)-th
+// step above, so that the checking of a run grows linearly with its size. A
+// broken link stays broken, so a later check still finds it. The last step is always checked.
 constexpr std::int32_t kExpensiveCheckLimit = 20000;
+constexpr std::int32_t kEveryStepLimit = 250;
 
 void AbortIfBroken(const std::vector<std::string>& problems, const char* where)
 {
@@ -117,16 +121,22 @@ void MeshSimplifier_n2::RunContractionLoop(PriorityQueue* queue, std::int32_t ta
 {
 #ifdef MS_EXPENSIVE_CHECKS
     const bool checked = initialTriCount <= kExpensiveCheckLimit;
+    const std::int64_t interval = std::max<std::int32_t>(1, initialTriCount / kEveryStepLimit);
+    std::int64_t steps = 0;
     if (checked)
         AbortIfBroken(CheckInvariants(queue), "after set-up");
 #endif
     while (queue->root && mesh->tris.count > target && (!commands || commands->OnStep())) {
         ProcessPair(VertPair_n2::FromQueueNode(queue->ExtractMax()), queue);
 #ifdef MS_EXPENSIVE_CHECKS
-        if (checked)
+        if (checked && ++steps % interval == 0)
             AbortIfBroken(CheckInvariants(queue), "after a contraction step");
 #endif
     }
+#ifdef MS_EXPENSIVE_CHECKS
+    if (checked && steps % interval != 0)
+        AbortIfBroken(CheckInvariants(queue), "after the last contraction step");
+#endif
 }
 
 bool MeshSimplifier_n2::ProcessPair(VertPair_n2* pair, PriorityQueue* queue)
