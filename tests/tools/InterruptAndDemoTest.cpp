@@ -18,6 +18,12 @@
 namespace tooltest {
 namespace {
 
+// From the demo's announcement to a Ctrl-C. The demo at ratio 0.001 sets up in about half a
+// second and contracts for under two on a quiet machine, so this lands in the contraction there;
+// a slower machine (or a checked build) is still setting up, which the tests accept too. Much
+// later and a fast machine would have finished.
+constexpr std::chrono::milliseconds kIntoTheContraction{700};
+
 TEST(DemoMeshTest, IsDeterministicWithCreasesMaterialsAndTwoOpenBorders)
 {
     const PolygonMesh a = BuildDemoMesh();
@@ -68,7 +74,7 @@ TEST_F(ToolTest, FirstInterruptWritesThePartialResult)
                                 Path("stdout"), Path("stderr"));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(kIntoTheContraction);
     kill(pid, SIGINT);
     EXPECT_EQ(WaitTool(pid), 130);
     const std::string err = ReadFile(Path("stderr"));
@@ -96,7 +102,7 @@ TEST_F(ToolTest, SecondInterruptStopsAtOnceWithoutWriting)
                                 Path("stderr"));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(kIntoTheContraction);
     kill(pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGINT);

@@ -51,8 +51,8 @@ TEST_P(EndingSignalTest, EndsPromptlyDuringTheLibrarysSetUpAndLeavesNothing)
     const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
                                 Path("stderr"));
     ASSERT_GT(pid, 0);
-    // The demo's set-up inside the entry point takes well over a second: the signal comes
-    // while the library is busy and never calls back.
+    // The demo's set-up inside the entry point takes about half a second on a quiet machine: the
+    // signal comes while the library is busy, in set-up or contraction; either way it must end.
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto sent = Clock::now();
