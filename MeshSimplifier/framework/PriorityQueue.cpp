@@ -5,24 +5,6 @@
 
 namespace MO {
 
-namespace {
-
-// Queued nodes lie scattered through memory, so a walk down the tree waits on a cache miss at
-// every level; asking for the next level's nodes while this level is compared hides most of it.
-inline void PrefetchChildren(const PriorityQueue::Node* node)
-{
-#if defined(__GNUC__)
-    if (node->left)
-        __builtin_prefetch(node->left);
-    if (node->right)
-        __builtin_prefetch(node->right);
-#else
-    (void)node;
-#endif
-}
-
-}  // namespace
-
 PriorityQueue::Node::~Node()
 {
     parent = nullptr;
@@ -106,9 +88,9 @@ PriorityQueue::Node* PriorityQueue::DetachLast(Node* start)
         if (node->descendants != 0)
             --node->descendants;
         if (node->left)
-            PrefetchChildren(node->left);
+            PrefetchChildren(*node->left);
         if (node->right)
-            PrefetchChildren(node->right);
+            PrefetchChildren(*node->right);
         if (node->left && node->right)
             node = node->left->descendants <= node->right->descendants ? node->right : node->left;
         else if (node->left)
@@ -251,9 +233,9 @@ void PriorityQueue::SiftDown(Node* node)
 {
     while (node) {
         if (node->left)
-            PrefetchChildren(node->left);
+            PrefetchChildren(*node->left);
         if (node->right)
-            PrefetchChildren(node->right);
+            PrefetchChildren(*node->right);
         Node* choice;
         if (node->left && node->right && node->left->key == node->right->key &&
             node->left->key > node->key) {

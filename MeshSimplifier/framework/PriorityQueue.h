@@ -62,6 +62,21 @@ public:
     // Kept for the callers that dump their state at fixed points; writes nothing.
     void DumpToFile(const char* path, const char* mode);
 
+    // Asks the memory system for a node's children ahead of a walk that will read them: queued
+    // nodes lie scattered through memory, so a walk down the tree would otherwise wait on a
+    // cache miss at every level.
+    static void PrefetchChildren(const Node& node)
+    {
+#if defined(__GNUC__)
+        if (node.left)
+            __builtin_prefetch(node.left);
+        if (node.right)
+            __builtin_prefetch(node.right);
+#else
+        (void)node;
+#endif
+    }
+
     // Expensive check of every invariant; returns the number of nodes, or -1 when one is broken.
     std::int64_t CheckInvariants() const;
 

@@ -165,6 +165,11 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
     Vertex_n2* a = pair->vertex0;
     Vertex_n2* b = pair->vertex1;
 
+    // New targets and keys first, re-keying after: the queue nodes' children are fetched from
+    // memory while the targets are searched. Each key is set just before its own re-keying, so
+    // the queue sees the same keys at every step as when both were done pair by pair.
+    thread_local std::vector<double> keys;
+    keys.clear();
     auto contracted = a->pairs.end();
     for (auto it = a->pairs.begin(); it != a->pairs.end(); ++it) {
         VertPair_n2* p = *it;
@@ -172,8 +177,15 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
             contracted = it;
             continue;
         }
+        PriorityQueue::PrefetchChildren(*p);
         p->UpdatePair();
-        p->key = -PairError(*p);
+        keys.push_back(-PairError(*p));
+    }
+    std::size_t next = 0;
+    for (VertPair_n2* p : a->pairs) {
+        if (p == pair)
+            continue;
+        p->key = keys[next++];
         queue->Rekey(p);
     }
 
