@@ -15,7 +15,7 @@ from meshsimplifier import simplify
 
 @pytest.fixture(scope="module")
 def big_sphere():
-    return icosphere(5)  # 20480 triangles: long enough a run for several progress calls
+    return icosphere(6)  # 81920 triangles: long enough a run for several progress calls
 
 
 @pytest.fixture(scope="module")
