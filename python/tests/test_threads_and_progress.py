@@ -132,6 +132,9 @@ def test_ctrl_c_stops_the_run_with_keyboard_interrupt(big_sphere):
         if seen:
             os.kill(pid, signal.SIGINT)
 
+    # A shell starts background jobs with SIGINT ignored, and Python then keeps it ignored: give
+    # the test the interpreter's usual Ctrl-C handler whatever started it.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sender = threading.Thread(target=interrupt)
     sender.start()
     try:
@@ -141,6 +144,7 @@ def test_ctrl_c_stops_the_run_with_keyboard_interrupt(big_sphere):
     finally:
         stop_waiting.set()
         sender.join()
+        signal.signal(signal.SIGINT, previous)
     assert len(seen) == 1
     # The module is still usable afterwards, and the whole run calls back more often.
     seen.clear()
