@@ -3,8 +3,7 @@
 // family factory. Besides the mesh it fills the edge list the simplifier forms its pairs from and
 // the map from triangle index to source facet. It only reads the surface.
 
-#include <unordered_map>
-
+#include "MeshSimplifierAdapter/FlatHashMap.h"
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/AbstractFactory.h"
 #include "framework/List.h"
@@ -42,9 +41,9 @@ public:
     MO::AbstractFactory* factory = nullptr;
     // Set by Convert: the centre of the surface's bounding box (w = 1).
     MO::Vec4 frameOrigin{0.0, 0.0, 0.0, 1.0};
-    // Looked up by key only, never walked: hashed.
-    std::unordered_map<G3Vertex*, MO::VertexAbstract*> vertexMap;
-    std::unordered_map<G3Facet*, MO::TriAbstract*> facetMap;
+    // Looked up by key only, never walked: hashed, in one array each.
+    MO::FlatHashMap<G3Vertex*, MO::VertexAbstract*> vertexMap;
+    MO::FlatHashMap<G3Facet*, MO::TriAbstract*> facetMap;
 
 private:
     void ChooseFrame();

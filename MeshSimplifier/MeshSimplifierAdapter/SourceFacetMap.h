@@ -1,11 +1,11 @@
 #pragma once
 // Which source facet each mesh triangle came from: triangle index -> facet of the source surface.
 
-#include <unordered_map>
+#include "MeshSimplifierAdapter/FlatHashMap.h"
 
 class G3Facet;
 
 namespace MO {
 // Triangle index -> the host facet it came from. Only ever looked up by index, so hashed.
-using SourceFacetMap = std::unordered_map<int, G3Facet*>;
+using SourceFacetMap = FlatHashMap<int, G3Facet*>;
 }  // namespace MO
