@@ -3,9 +3,9 @@
 // family factory. Besides the mesh it fills the edge list the simplifier forms its pairs from and
 // the map from triangle index to source facet. It only reads the surface.
 
-#include "MeshSimplifierAdapter/FlatHashMap.h"
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/AbstractFactory.h"
+#include "framework/FlatHashMap.h"
 #include "framework/List.h"
 #include "framework/MeshAbstract.h"
 #include "framework/TriAbstract.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Which source facet each mesh triangle came from: triangle index -> facet of the source surface.
 
-#include "MeshSimplifierAdapter/FlatHashMap.h"
+#include "framework/FlatHashMap.h"
 
 class G3Facet;
 

@@ -146,7 +146,9 @@ void PriorityQueue::InsertAll(std::vector<Node*> nodes)
     // key; the walk down and the sift up are Insert's, step for step.
     const auto count = static_cast<std::int32_t>(nodes.size());
     std::vector<double> key(nodes.size());
-    std::vector<std::int32_t> left(nodes.size(), -1), right(nodes.size(), -1), below(nodes.size(), 0);
+    std::vector<std::int32_t> left(nodes.size(), -1);
+    std::vector<std::int32_t> right(nodes.size(), -1);
+    std::vector<std::int32_t> below(nodes.size(), 0);
     std::vector<std::int32_t> path;  // positions from the root down to the new one's parent
     for (std::int32_t p = 0; p < count; ++p) {
         key[static_cast<std::size_t>(p)] = nodes[static_cast<std::size_t>(p)]->key;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "MeshSimplifierAdapter/FlatHashMap.h"
+#include "framework/FlatHashMap.h"
 
 namespace {
 
