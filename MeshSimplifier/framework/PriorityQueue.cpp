@@ -5,6 +5,19 @@
 
 namespace MO {
 
+namespace {
+
+// A walk down reads a node's children now and their children at the next level: ask for those.
+void PrefetchGrandchildren(const PriorityQueue::Node& node)
+{
+    if (node.left)
+        PriorityQueue::PrefetchChildren(*node.left);
+    if (node.right)
+        PriorityQueue::PrefetchChildren(*node.right);
+}
+
+}  // namespace
+
 PriorityQueue::Node::~Node()
 {
     parent = nullptr;
@@ -87,10 +100,7 @@ PriorityQueue::Node* PriorityQueue::DetachLast(Node* start)
     for (;;) {
         if (node->descendants != 0)
             --node->descendants;
-        if (node->left)
-            PrefetchChildren(*node->left);
-        if (node->right)
-            PrefetchChildren(*node->right);
+        PrefetchGrandchildren(*node);
         if (node->left && node->right)
             node = node->left->descendants <= node->right->descendants ? node->right : node->left;
         else if (node->left)
@@ -234,10 +244,7 @@ PriorityQueue::Node* PriorityQueue::ExtractMax()
 void PriorityQueue::SiftDown(Node* node)
 {
     while (node) {
-        if (node->left)
-            PrefetchChildren(*node->left);
-        if (node->right)
-            PrefetchChildren(*node->right);
+        PrefetchGrandchildren(*node);
         Node* choice;
         if (node->left && node->right && node->left->key == node->right->key &&
             node->left->key > node->key) {

@@ -99,8 +99,8 @@ namespace {
 // The check walks every pair, so after every step it would make large runs quadratic. It runs on
 // meshes up to kExpensiveCheckLimit triangles (every test mesh but the command-line demo): after
 // every step up to kEveryStepLimit triangles, and after every (triangles / kEveryStepLimit)-th
-// step above, so that the checking of a run grows linearly with its size. A
-// broken link stays broken, so a later check still finds it. The last step is always checked.
+// step above, so that the checking of a run grows linearly with its size. A broken link stays
+// broken, so a later check still finds it. The last step is always checked.
 constexpr std::int32_t kExpensiveCheckLimit = 20000;
 constexpr std::int32_t kEveryStepLimit = 250;
 
