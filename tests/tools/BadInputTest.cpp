@@ -69,6 +69,15 @@ std::string GlbClaimingTooMuch()
            LittleEndian32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
 }
 
+// A one-triangle ASCII PLY whose face indices are doubles, written as given.
+void WritePlyWithRealIndices(const std::string& dir, const std::string& corners)
+{
+    WriteText(dir + "/real.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                 "property float y\nproperty float z\nelement face 1\n"
+                                 "property list uchar double vertex_indices\nend_header\n"
+                                 "0 0 0\n1 0 0\n0 1 0\n3 " + corners + "\n");
+}
+
 const char* const kTriangleOff = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n";
 
 void PrintTo(const BadCase& c, std::ostream* out)
@@ -188,6 +197,13 @@ std::vector<BadCase> Cases()
                                         "0 0 0\n1 0 0\n0 1 0\n4000000000 0 1 2\n");
          },
          {"list.ply", "-o", "out.obj"}, 1, {"list.ply", "list of 4000000000"}},
+        // Index lists stored as reals: a huge value, NaN and a fraction name no vertex.
+        {"ply_real_index_huge", [](const std::string& d) { WritePlyWithRealIndices(d, "0 1 2.5e106"); },
+         {"real.ply", "-o", "out.obj"}, 1, {"real.ply", "vertex 2.5e+106, a vertex that does not exist"}},
+        {"ply_real_index_nan", [](const std::string& d) { WritePlyWithRealIndices(d, "0 nan 2"); },
+         {"real.ply", "-o", "out.obj"}, 1, {"real.ply", "vertex nan,"}},
+        {"ply_real_index_fraction", [](const std::string& d) { WritePlyWithRealIndices(d, "0 1.5 2"); },
+         {"real.ply", "-o", "out.obj"}, 1, {"real.ply", "vertex 1.5,"}},
         {"ply_endless_element_without_properties",
          [](const std::string& d) {
              WriteText(d + "/empty.ply", "ply\nformat ascii 1.0\nelement nothing 9223372036854775807\n"

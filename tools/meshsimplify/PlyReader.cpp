@@ -379,10 +379,15 @@ private:
                         return Ended(element, i, source);
                     if (slot[k] != 4)
                         continue;
-                    if (value < 0.0 || value > static_cast<double>(INT_MAX))
-                        return Fail("face " + std::to_string(i) + " refers to vertex " +
-                                    std::to_string(static_cast<long long>(value)) +
+                    // Index lists may be stored as reals: NaN, fractions and huge values
+                    // name no vertex (and must not reach an integer conversion).
+                    if (!(value >= 0.0 && value <= static_cast<double>(INT_MAX)) ||
+                        value != std::floor(value)) {
+                        std::string text;
+                        AppendShortest(text, value);
+                        return Fail("face " + std::to_string(i) + " refers to vertex " + text +
                                     ", a vertex that does not exist");
+                    }
                     corners.push_back(static_cast<int>(value));
                 }
             }
