@@ -204,6 +204,14 @@ std::vector<BadCase> Cases()
          {"real.ply", "-o", "out.obj"}, 1, {"real.ply", "vertex nan,"}},
         {"ply_real_index_fraction", [](const std::string& d) { WritePlyWithRealIndices(d, "0 1.5 2"); },
          {"real.ply", "-o", "out.obj"}, 1, {"real.ply", "vertex 1.5,"}},
+        {"ply_ascii_count_beyond_its_type",  // a "uchar" list length of 1e25
+         [](const std::string& d) {
+             WriteText(d + "/count.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                         "property float y\nproperty float z\nelement face 1\n"
+                                         "property list uchar int vertex_indices\nend_header\n"
+                                         "0 0 0\n1 0 0\n0 1 0\n1e25 0 1 2\n");
+         },
+         {"count.ply", "-o", "out.obj"}, 1, {"count.ply", "'1e25' in 'face' item 0 is not a number of its"}},
         {"ply_endless_element_without_properties",
          [](const std::string& d) {
              WriteText(d + "/empty.ply", "ply\nformat ascii 1.0\nelement nothing 9223372036854775807\n"

@@ -63,6 +63,24 @@ bool IsReal(Type type)
     return type == Type::Float32 || type == Type::Float64;
 }
 
+// True when value is a number an item of the type can hold: any number for reals, a whole
+// number within the type's range for integers (so that counts and indices convert safely).
+bool FitsType(Type type, double value)
+{
+    double lowest = 0.0;
+    double highest = 0.0;
+    switch (type) {
+    case Type::Float32: case Type::Float64: return true;
+    case Type::Int8: lowest = -128.0; highest = 127.0; break;
+    case Type::Uint8: highest = 255.0; break;
+    case Type::Int16: lowest = -32768.0; highest = 32767.0; break;
+    case Type::Uint16: highest = 65535.0; break;
+    case Type::Int32: lowest = -2147483648.0; highest = 2147483647.0; break;
+    case Type::Uint32: highest = 4294967295.0; break;
+    }
+    return value >= lowest && value <= highest && value == std::floor(value);
+}
+
 bool HostIsLittleEndian()
 {
     const std::uint16_t one = 1;
@@ -105,7 +123,7 @@ public:
             const std::string_view word = text_.NextWord();
             if (word.empty())
                 return false;
-            if (!ParseDouble(word, value) || (!IsReal(type) && value != std::floor(value))) {
+            if (!ParseDouble(word, value) || !FitsType(type, value)) {
                 badWord_ = std::string(word.substr(0, 40));
                 return false;
             }
