@@ -43,4 +43,16 @@ void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& o
     Vec4Add(out, origin, step);
 }
 
+void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4& out)
+{
+    Vec4 direction;
+    Vec4Sub(direction, p1, p0);
+    if (!(Length3(direction) > 0.0)) {
+        out = p0;
+        out.w = 1.0;
+        return;
+    }
+    PlaceOnSegment(p0, direction, SegmentTargetFraction(quadric, p0, direction), out);
+}
+
 }  // namespace MO

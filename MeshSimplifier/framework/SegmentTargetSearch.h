@@ -33,4 +33,8 @@ double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4
 // out = origin + t * direction on x, y, z; out.w = 1.
 void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& out);
 
+// The target of a pair whose vertices lie at p0 and p1, under the pair's summed quadric: the
+// point at SegmentTargetFraction along the segment; coincident vertices give p0 itself. w = 1.
+void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4& out);
+
 }  // namespace MO

@@ -5,16 +5,6 @@
 
 namespace MO {
 
-namespace {
-double Distance2(const Vec4& a, const Vec4& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-}  // namespace
-
 bool IsFlatTriangle(const Vec4& p0, const Vec4& p1, const Vec4& p2, double doubledArea)
 {
     const double longest2 = std::max({Distance2(p0, p1), Distance2(p1, p2), Distance2(p2, p0)});

@@ -64,6 +64,15 @@ inline double Dot4(const Vec4& a, const Vec4& b)
     return sum;
 }
 
+// Squared distance between the points a and b (x, y, z).
+inline double Distance2(const Vec4& a, const Vec4& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 // True when a triangle with corners p0, p1, p2 and the given doubled area (the length of its
 // unnormalised normal) counts as flat: the area is at most 1e-6 times the squared length of its
 // longest side. The test compares quantities of the same unit, so a mesh is judged alike in

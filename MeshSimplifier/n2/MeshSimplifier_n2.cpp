@@ -3,6 +3,7 @@
 #include "n2/MeshSimplifier_n2.h"
 
 #include "n2/MeshSimplifier_n2ContractionRecord.h"
+#include "framework/Quadric.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -234,24 +235,8 @@ void MeshSimplifier_n2::DeleteVertex(Vertex_n2* v)
 
 Mat4 MeshSimplifier_n2::PlaneQuadric(const Vec4& plane)
 {
-    const double p[4] = {plane.x, plane.y, plane.z, plane.w};
-    Mat4 q;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            q.m[4 * i + j] = p[i] * p[j];
-    return q;
+    return QuadricOfPlane(plane);
 }
-
-namespace {
-
-double QuadricError(const Mat4& quadric, const Vec4& position)
-{
-    Vec4 q;
-    Mat4MulVec(quadric, position, q);
-    return Dot4(position, q);
-}
-
-}  // namespace
 
 double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
 {

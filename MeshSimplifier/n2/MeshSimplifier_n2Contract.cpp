@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/FanRules.h"
 #include "n2/MeshSimplifier_n2.h"
 #include "n2/MeshSimplifier_n2ContractionRecord.h"
 
@@ -22,24 +23,6 @@ bool HasCorner(const Tri_n2* t, const VertexAbstract* v)
 {
     return t->vertices[0] == v || t->vertices[1] == v || t->vertices[2] == v;
 }
-
-// One triangle's use of a side, the side's two corners in address order.
-struct SideUse {
-    const VertexAbstract* p;
-    const VertexAbstract* q;
-    bool open;  // the triangle has no neighbour across it
-
-    bool SameSide(const SideUse& other) const { return p == other.p && q == other.q; }
-    friend bool operator<(const SideUse& x, const SideUse& y)
-    {
-        const std::less<const VertexAbstract*> before;
-        if (x.p != y.p)
-            return before(x.p, y.p);
-        if (x.q != y.q)
-            return before(x.q, y.q);
-        return x.open < y.open;
-    }
-};
 
 bool RepeatsCorner(const Tri_n2* t)
 {
@@ -61,41 +44,7 @@ int CountIn(const Tri_n2* t, const std::set<Vertex_n2*>& vertices)
 
 bool MeshSimplifier_n2::IsSingleFan(const Vertex_n2* v, const TriAbstract* without)
 {
-    // Union-find over the triangles; two are joined when they share a corner other than v,
-    // which makes the side from v to that corner common to both. Sorting the (corner,
-    // triangle) uses brings the triangles that share a corner together: O(k log k) for a fan of
-    // k triangles, however large.
-    thread_local std::vector<std::pair<const VertexAbstract*, std::uint32_t>> uses;
-    thread_local std::vector<std::uint32_t> root;
-    uses.clear();
-    root.clear();
-    for (TriAbstract* t : v->tris) {
-        if (t == without)
-            continue;
-        const auto id = static_cast<std::uint32_t>(root.size());
-        root.push_back(id);
-        for (const VertexAbstract* corner : static_cast<const Tri_n2*>(t)->vertices)
-            if (corner != v)
-                uses.emplace_back(corner, id);
-    }
-    if (root.size() < 2)
-        return true;
-    auto find = [](std::uint32_t i) {
-        while (root[i] != i)
-            i = root[i] = root[root[i]];
-        return i;
-    };
-    std::sort(uses.begin(), uses.end(), [](const auto& x, const auto& y) {
-        return std::less<const VertexAbstract*>()(x.first, y.first);
-    });
-    for (std::size_t i = 1; i < uses.size(); ++i)
-        if (uses[i].first == uses[i - 1].first)
-            root[find(uses[i].second)] = find(uses[i - 1].second);
-    const std::uint32_t first = find(0);
-    for (std::uint32_t i = 1; i < root.size(); ++i)
-        if (find(i) != first)
-            return false;
-    return true;
+    return MO::IsSingleFan<Tri_n2>(v, v->tris, without);
 }
 
 MeshSimplifier_n2::ContractionRecord::ContractionRecord(MeshSimplifier_n2* owner) : simplifier(owner)
@@ -227,38 +176,10 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
         }
     }
 
-    // No side of the merged fan may carry more than two triangles, and no two open border
-    // sides may be glued into one: the surface would close up there (a notch, a hole, or a
-    // whole border loop) while both triangles still saw a border. Sorting the sides brings the
-    // uses of each together, so a fan of any size costs O(k log k).
-    thread_local std::vector<SideUse> sides;
-    sides.clear();
-    for (TriAbstract* abstractTri : a->tris) {
-        const Tri_n2* t = AsTri(abstractTri);
-        for (int k = 0; k < 3; ++k) {
-            const VertexAbstract* p = t->vertices[k];
-            const VertexAbstract* q = t->vertices[(k + 1) % 3];
-            if (std::less<const VertexAbstract*>()(q, p))
-                std::swap(p, q);
-            sides.push_back(SideUse{p, q, t->adjacent[k] == nullptr});
-        }
-    }
-    std::sort(sides.begin(), sides.end());
-    for (std::size_t first = 0; first < sides.size();) {
-        std::size_t last = first + 1;
-        int openUsers = sides[first].open ? 1 : 0;
-        while (last < sides.size() && sides[last].SameSide(sides[first])) {
-            openUsers += sides[last].open ? 1 : 0;
-            ++last;
-        }
-        const std::size_t users = last - first;
-        if (users > 2 || (users == 2 && openUsers == 2))
-            return false;
-        first = last;
-    }
-    // Two fans meeting only at a (a bow-tie, e.g. after joining two border vertices across the
-    // surface) would leave a non-manifold vertex that the side counts above cannot see.
-    return IsSingleFan(a);
+    // No side of the merged fan may carry more than two triangles or glue two borders, and
+    // two fans may not meet only at a (a bow-tie, e.g. after joining two border vertices across
+    // the surface).
+    return FanSidesStayManifold<Tri_n2>(a->tris) && IsSingleFan(a);
 }
 
 void MeshSimplifier_n2::MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue)

@@ -38,13 +38,6 @@ bool IsZeroNormal(const Vec4& n)
     return n.x * n.x + n.y * n.y + n.z * n.z < kZeroNormal2;
 }
 
-double Distance2(const Vec4& p, const Vec4& q)
-{
-    Vec4 d;
-    Vec4Sub(d, p, q);
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 // The side of t joining corners p and q, in either direction, or -1.
 int SideOf(const Tri_n2* t, const VertexAbstract* p, const VertexAbstract* q)
 {

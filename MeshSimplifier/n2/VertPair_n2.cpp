@@ -14,10 +14,7 @@ void VertPair_n2::UpdatePair()
     keptQuadric_.reset();
     Mat4 quadric;
     Mat4Add(vertex0->quadric, vertex1->quadric, quadric);
-    Vec4 direction;
-    Vec4Sub(direction, vertex1->position, vertex0->position);
-    const double t = SegmentTargetFraction(quadric, vertex0->position, direction);
-    PlaceOnSegment(vertex0->position, direction, t, target.position);
+    FindSegmentTarget(quadric, vertex0->position, vertex1->position, target.position);
 }
 
 Mat4 VertPair_n2::TargetQuadric() const

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/FanRules.h"
 #include "withalltests/MeshSimplifierWithAllTests.h"
 #include "withalltests/MeshSimplifierWithAllTestsContractionRecord.h"
 #include "withalltests/MeshWithAllTests.h"
@@ -35,45 +36,6 @@ std::array<VertexAbstract*, 3> SortedCorners(TriAbstract* t)
     std::array<VertexAbstract*, 3> sorted{c[0], c[1], c[2]};
     std::sort(sorted.begin(), sorted.end(), AddressLess);
     return sorted;
-}
-
-using Side = std::pair<VertexAbstract*, VertexAbstract*>;
-
-Side OrderedSide(VertexAbstract* a, VertexAbstract* b)
-{
-    return AddressLess(b, a) ? Side(b, a) : Side(a, b);
-}
-
-// True when the triangles around v form one fan: any two are joined by a chain of triangles in
-// which neighbours share a side through v. Two triangles around v share such a side exactly when
-// they share a corner other than v.
-bool FormsOneFan(const VertexWithAllTests* v)
-{
-    const std::vector<TriAbstract*> tris(v->tris.begin(), v->tris.end());
-    std::vector<bool> reached(tris.size(), false);
-    std::vector<std::size_t> pending;
-    if (!tris.empty()) {
-        reached[0] = true;
-        pending.push_back(0);
-    }
-    while (!pending.empty()) {
-        VertexAbstract** c = tris[pending.back()]->GetVertices();
-        pending.pop_back();
-        for (std::size_t j = 0; j < tris.size(); ++j) {
-            if (reached[j])
-                continue;
-            VertexAbstract** d = tris[j]->GetVertices();
-            bool sharesSide = false;
-            for (int k = 0; k < 3; ++k)
-                for (int m = 0; m < 3; ++m)
-                    sharesSide = sharesSide || (c[k] == d[m] && c[k] != v);
-            if (sharesSide) {
-                reached[j] = true;
-                pending.push_back(j);
-            }
-        }
-    }
-    return std::all_of(reached.begin(), reached.end(), [](bool r) { return r; });
 }
 
 }  // namespace
@@ -205,41 +167,11 @@ bool MeshSimplifierWithAllTests::MergeTopology(VertexWithAllTests* vertex0,
         }
     }
 
-    // No side around the survivor may be carried by more than two of its triangles.
-    std::vector<Side> sides;
-    for (TriAbstract* t : vertex0->tris) {
-        VertexAbstract** c = t->GetVertices();
-        for (int k = 0; k < 3; ++k) {
-            const Side side = OrderedSide(c[k], c[(k + 1) % 3]);
-            if (std::find(sides.begin(), sides.end(), side) == sides.end())
-                sides.push_back(side);
-        }
-    }
-    bool bordersGlued = false;
-    for (const Side& side : sides) {
-        int users = 0;
-        int openUsers = 0;  // users with no neighbour across this side
-        for (TriAbstract* t : vertex0->tris) {
-            VertexAbstract** c = t->GetVertices();
-            for (int k = 0; k < 3; ++k) {
-                if (OrderedSide(c[k], c[(k + 1) % 3]) == side) {
-                    ++users;
-                    openUsers += t->adjacent[k] ? 0 : 1;
-                    break;
-                }
-            }
-        }
-        if (users > 2)
-            return false;
-        bordersGlued = bordersGlued || (users == 2 && openUsers == 2);
-    }
-    // Two open border sides made into one: the surface would close up there while neither
-    // triangle has a neighbour across the side, so the dual graph would no longer match it.
-    if (bordersGlued)
-        return false;
-    // Two fans meeting only at the survivor (a bow-tie, e.g. after joining two border vertices
-    // across a strip) make it non-manifold, which the side counts cannot see.
-    return FormsOneFan(vertex0);
+    // No side around the survivor may be carried by more than two of its triangles or glue two
+    // borders; two fans meeting only at the survivor (a bow-tie, e.g. after joining two border
+    // vertices across a strip) make it non-manifold, which the side counts cannot see.
+    return FanSidesStayManifold<TriWithAllTests>(vertex0->tris) &&
+           IsSingleFan<TriWithAllTests>(vertex0, vertex0->tris);
 }
 
 void MeshSimplifierWithAllTests::MergePairLists(VertexWithAllTests* vertex0,

@@ -1,5 +1,6 @@
 // Pair evaluation and element removal, shared by the set-up, the loop and the repair.
 
+#include "framework/Quadric.h"
 #include "framework/SegmentTargetSearch.h"
 #include "withalltests/MeshSimplifierWithAllTests.h"
 #include "withalltests/MeshWithAllTests.h"
@@ -26,32 +27,18 @@ void RemoveFirstLink(DualTriGraph::Node* neighbour, DualTriGraph::Node* from)
 void MeshSimplifierWithAllTests::UpdatePair(VertPairWithAllTests* pair)
 {
     Mat4Add(pair->vertex0->quadric, pair->vertex1->quadric, pair->target.quadric);
-    Vec4 direction;
-    Vec4Sub(direction, pair->vertex1->position, pair->vertex0->position);
-    if (Length3(direction) == 0.0) {
-        pair->target.position = pair->vertex0->position;
-        pair->target.position.w = 1.0;
-        return;
-    }
-    const double t = SegmentTargetFraction(pair->target.quadric, pair->vertex0->position, direction);
-    PlaceOnSegment(pair->vertex0->position, direction, t, pair->target.position);
+    FindSegmentTarget(pair->target.quadric, pair->vertex0->position, pair->vertex1->position,
+                      pair->target.position);
 }
 
 double MeshSimplifierWithAllTests::VertexError(VertexWithAllTests* vertex)
 {
-    Vec4 qp;
-    Mat4MulVec(vertex->quadric, vertex->position, qp);
-    return Dot4(vertex->position, qp);
+    return QuadricError(vertex->quadric, vertex->position);
 }
 
 Mat4 MeshSimplifierWithAllTests::PlaneQuadric(const Vec4& plane)
 {
-    const double p[4] = {plane.x, plane.y, plane.z, plane.w};
-    Mat4 q;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            q.m[4 * i + j] = p[i] * p[j];
-    return q;
+    return QuadricOfPlane(plane);
 }
 
 VertPairWithAllTests* MeshSimplifierWithAllTests::FindPair(VertexWithAllTests* a,

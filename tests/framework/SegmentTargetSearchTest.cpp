@@ -67,4 +67,25 @@ TEST(SegmentTargetSearch, FindsTheLeastErrorOnTheSegmentAndNeverLeavesIt)
     EXPECT_EQ(MO::SegmentTargetFraction(q, origin, Vec4{0.0, 0.0, 0.0, 1.0}), 0.0);
 }
 
+TEST(SegmentTargetSearchTest, PairTargetLiesOnTheSegmentOrIsTheCoincidentVertex)
+{
+    Mat4 q;
+    const double plane[4] = {1.0, 0.0, 0.0, -0.3};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            q.m[4 * i + j] = plane[i] * plane[j];
+    Vec4 target;
+    MO::FindSegmentTarget(q, Vec4{0.0, 2.0, 0.0, 1.0}, Vec4{1.0, 2.0, 0.0, 1.0}, target);
+    EXPECT_NEAR(target.x, 0.3, 1e-6);
+    EXPECT_EQ(target.y, 2.0);
+    EXPECT_EQ(target.w, 1.0);
+    // Coincident vertices give vertex0 exactly, the sign of a zero included.
+    const Vec4 p{-0.0, 5.0, -0.0, 1.0};
+    MO::FindSegmentTarget(q, p, p, target);
+    EXPECT_TRUE(std::signbit(target.x));
+    EXPECT_TRUE(std::signbit(target.z));
+    EXPECT_EQ(target.y, 5.0);
+    EXPECT_EQ(target.w, 1.0);
+}
+
 }  // namespace

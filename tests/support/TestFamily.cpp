@@ -4,8 +4,8 @@ namespace mstest {
 
 MO::Vec4* TestTri::ComputeNormal()
 {
-    return MO::ComputeTriangleNormal(*corners[0]->GetPosition(), *corners[1]->GetPosition(),
-                                     *corners[2]->GetPosition(), normal);
+    return MO::ComputeTriangleNormal(*vertices[0]->GetPosition(), *vertices[1]->GetPosition(),
+                                     *vertices[2]->GetPosition(), normal);
 }
 
 std::int32_t RecordingSimplifier::Simplify(MO::MeshAbstract* mesh, MO::List* edges,

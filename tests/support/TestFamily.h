@@ -26,14 +26,14 @@ struct TestTri : MO::TriAbstract {
     MO::Vec4* ComputeNormal() override;
     MO::Vec4* GetNormal() override { return &normal; }
     void SetNormal(const MO::Vec4& n) override { normal = n; }
-    MO::VertexAbstract** GetVertices() override { return corners; }
-    MO::VertexAbstract* GetVertex0() override { return corners[0]; }
-    MO::VertexAbstract* GetVertex1() override { return corners[1]; }
-    MO::VertexAbstract* GetVertex2() override { return corners[2]; }
-    void SetVertex0(MO::VertexAbstract* v) override { corners[0] = v; }
-    void SetVertex1(MO::VertexAbstract* v) override { corners[1] = v; }
-    void SetVertex2(MO::VertexAbstract* v) override { corners[2] = v; }
-    MO::VertexAbstract* corners[3] = {};
+    MO::VertexAbstract** GetVertices() override { return vertices; }
+    MO::VertexAbstract* GetVertex0() override { return vertices[0]; }
+    MO::VertexAbstract* GetVertex1() override { return vertices[1]; }
+    MO::VertexAbstract* GetVertex2() override { return vertices[2]; }
+    void SetVertex0(MO::VertexAbstract* v) override { vertices[0] = v; }
+    void SetVertex1(MO::VertexAbstract* v) override { vertices[1] = v; }
+    void SetVertex2(MO::VertexAbstract* v) override { vertices[2] = v; }
+    MO::VertexAbstract* vertices[3] = {};
     MO::Vec4 normal{0, 0, 0, 1};
 };
 
