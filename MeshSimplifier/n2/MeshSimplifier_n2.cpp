@@ -194,15 +194,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
     if (contracted != a->pairs.end())
         a->pairs.erase(contracted);
 
-    if (a->tris.empty()) {
-        for (VertPair_n2* p : a->pairs) {
-            Vertex_n2* other = p->vertex0 == a ? p->vertex1 : p->vertex0;
-            other->pairs.remove(p);
-            DeletePair(p, queue);
-        }
-        a->pairs.clear();
-        DeleteVertex(a);
-    }
+    RemoveIfIsolated(a, nullptr, queue);
     vertPairs.Remove(pair, true);
 }
 

@@ -103,6 +103,12 @@ protected:
 
     // --- Pairs, target and cost ---
     void CreatePairs(List* edges, double threshold);
+    // A new pair of v0 and v1 with its target, linked nowhere.
+    static VertPair_n2* NewPair(Vertex_n2* v0, Vertex_n2* v1);
+    // Appends p to the pair list and to both its vertices' lists.
+    void LinkPair(VertPair_n2* p);
+    // A new pair of v0 and v1 linked everywhere: pair list, vertices' lists, index and queue.
+    VertPair_n2* AddPair(Vertex_n2* v0, Vertex_n2* v1, PriorityQueue* queue);
     // The first pair of each (vertex0, vertex1) is indexed; later duplicates are not.
     void BuildPairMap();
     void FillQueue(PriorityQueue* queue);
@@ -132,7 +138,8 @@ protected:
     // Deletes a triangle with the pairs of its border sides (never keep) and every corner left
     // without triangles (never keep's vertices) with its pairs. queue and keep may be null.
     void RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPair_n2* keep);
-    // Deletes v with its pairs (except keep) when it has no triangles; true when deleted.
+    // Deletes v with its pairs (except keep; may be null) when it has no triangles; true when
+    // deleted. The one place where a vertex goes with its pairs.
     bool RemoveIfIsolated(Vertex_n2* v, const VertPair_n2* keep, PriorityQueue* queue);
     // Set-up: zero-normal triangles take their neighbours' mean normal, or go at a border.
     void RepairNormals();

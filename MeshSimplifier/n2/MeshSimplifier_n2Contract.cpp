@@ -207,15 +207,8 @@ void MeshSimplifier_n2::MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, Priority
         }
         u->pairs.remove(p);
         // u == a when a second pair joined a and b: a stays for the driver to settle.
-        if (u != a && u->tris.empty()) {
-            for (VertPair_n2* r : u->pairs) {
-                Vertex_n2* other = r->vertex0 == u ? r->vertex1 : r->vertex0;
-                other->pairs.remove(r);
-                DeletePair(r, queue);
-            }
-            u->pairs.clear();
-            DeleteVertex(u);
-        }
+        if (u != a)
+            RemoveIfIsolated(u, nullptr, queue);
         DeletePair(p, queue);
         // Deleting u's pairs may have taken entries of b's list: find p again.
         b->pairs.erase(std::find(b->pairs.begin(), b->pairs.end(), p));

@@ -14,15 +14,35 @@ void MeshSimplifier_n2::CreatePairs(List* edges, double /*threshold*/)
     // Only input edges become pairs; vertices that are merely close are never paired.
     for (List::Node* n = edges->first; n; n = n->next) {
         auto* e = dynamic_cast<EdgeAbstract*>(n);
-        std::unique_ptr<VertPair_n2> pair(new VertPair_n2);
-        pair->vertex0 = static_cast<Vertex_n2*>(e->GetVertex0());
-        pair->vertex1 = static_cast<Vertex_n2*>(e->GetVertex1());
-        pair->UpdatePair();
-        VertPair_n2* p = pair.release();
-        vertPairs.Append(p);
-        p->vertex0->pairs.push_back(p);
-        p->vertex1->pairs.push_back(p);
+        LinkPair(NewPair(static_cast<Vertex_n2*>(e->GetVertex0()),
+                         static_cast<Vertex_n2*>(e->GetVertex1())));
     }
+}
+
+VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1)
+{
+    auto* p = new VertPair_n2;
+    p->vertex0 = v0;
+    p->vertex1 = v1;
+    p->UpdatePair();
+    return p;
+}
+
+void MeshSimplifier_n2::LinkPair(VertPair_n2* p)
+{
+    vertPairs.Append(p);
+    p->vertex0->pairs.push_back(p);
+    p->vertex1->pairs.push_back(p);
+}
+
+VertPair_n2* MeshSimplifier_n2::AddPair(Vertex_n2* v0, Vertex_n2* v1, PriorityQueue* queue)
+{
+    VertPair_n2* p = NewPair(v0, v1);
+    LinkPair(p);
+    pairMap.emplace(PairKey(v0, v1), p);
+    p->key = -PairError(*p);
+    queue->Insert(p);
+    return p;
 }
 
 void MeshSimplifier_n2::BuildPairMap()

@@ -222,16 +222,7 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     for (int k = 0; k < 3; ++k)
         Mat4AddInPlace(Corner(t2, k)->quadric, t2Quadric);
 
-    auto* dc = new VertPair_n2;
-    dc->vertex0 = d;
-    dc->vertex1 = c;
-    dc->UpdatePair();
-    vertPairs.Append(dc);
-    pairMap.emplace(PairKey(d, c), dc);
-    dc->key = -PairError(*dc);
-    queue->Insert(dc);
-    d->pairs.push_back(dc);
-    c->pairs.push_back(dc);
+    AddPair(d, c, queue);
 }
 
 void MeshSimplifier_n2::RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPair_n2* keep)
@@ -254,22 +245,10 @@ void MeshSimplifier_n2::RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPai
         from->tris.remove(t);
     }
 
-    const Vertex_n2* keep0 = keep ? keep->vertex0 : nullptr;
-    const Vertex_n2* keep1 = keep ? keep->vertex1 : nullptr;
     for (int k = 0; k < 3; ++k) {
         Vertex_n2* v = Corner(t, k);
-        if (!v->tris.empty() || (keep && (v == keep0 || v == keep1)))
-            continue;
-        for (VertPair_n2* p : v->pairs) {
-            if (keep && ((p->vertex0 == keep0 && p->vertex1 == keep1) ||
-                         (p->vertex0 == keep1 && p->vertex1 == keep0)))
-                continue;
-            Vertex_n2* other = p->vertex0 == v ? p->vertex1 : p->vertex0;
-            other->pairs.remove(p);
-            DeletePair(p, queue);
-        }
-        v->pairs.clear();
-        DeleteVertex(v);
+        if (!keep || (v != keep->vertex0 && v != keep->vertex1))
+            RemoveIfIsolated(v, keep, queue);
     }
     mesh->tris.Remove(t, true);
 }

@@ -146,15 +146,7 @@ void MeshSimplifierWithAllTests::ContractCheapestPair(PriorityQueue& queue)
                 break;
             }
         }
-        if (vertex0->tris.empty()) {
-            for (VertPairWithAllTests* p : vertex0->pairs) {
-                VertexWithAllTests* other = p->vertex0 == vertex0 ? p->vertex1 : p->vertex0;
-                other->pairs.remove(p);
-                DeletePair(p, &queue);
-            }
-            vertex0->pairs.clear();
-            DeleteVertex(vertex0);
-        }
+        RemoveIfIsolated(vertex0, nullptr, &queue);
     } else {
         vertex0->pairs.remove(pair);
         vertex1->pairs.remove(pair);

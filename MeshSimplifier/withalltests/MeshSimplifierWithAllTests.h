@@ -118,6 +118,12 @@ public:
     // error on the segment from vertex0 to vertex1 (golden-section search over the fraction of
     // the segment, so independent of the mesh's scale). Coincident vertices give vertex0.
     void UpdatePair(VertPairWithAllTests* pair);
+    // A new pair of v0 and v1 with its target, linked nowhere.
+    VertPairWithAllTests* NewPair(VertexWithAllTests* v0, VertexWithAllTests* v1);
+    // Appends pair to vertPairs and to both its vertices' lists.
+    void LinkPair(VertPairWithAllTests* pair);
+    // A new pair of v0 and v1 linked everywhere: vertPairs, vertices' lists, index and queue.
+    VertPairWithAllTests* AddPair(VertexWithAllTests* v0, VertexWithAllTests* v1, PriorityQueue& queue);
     // p . (Q p) for the vertex's position p and quadric Q.
     static double VertexError(VertexWithAllTests* vertex);
     // Outer product of the plane (a, b, c, d) with itself.
@@ -130,7 +136,8 @@ public:
     // keep) and the corners left without triangles with their pairs (never keep's vertices).
     // queue and keep may be null.
     void RemoveTri(TriWithAllTests* t, PriorityQueue* queue, VertPairWithAllTests* keep);
-    // When v has no triangles: deletes its pairs (except keep) and v, and returns true.
+    // When v has no triangles: deletes its pairs (except keep; may be null) and v, and returns
+    // true. The one place where a vertex goes with its pairs.
     bool RemoveIfIsolated(VertexWithAllTests* v, VertPairWithAllTests* keep, PriorityQueue* queue);
 
     // --- Contraction (the pair has just left the queue). True: vertex1 was merged into vertex0

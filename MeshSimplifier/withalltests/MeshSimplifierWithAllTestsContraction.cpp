@@ -200,15 +200,8 @@ void MeshSimplifierWithAllTests::MergePairLists(VertexWithAllTests* vertex0,
             // A second pair joining the two contracted vertices has vertex0 as its far end:
             // only the pair goes; the survivor stays for the caller, which deletes it itself
             // when it has no triangles left.
-            if (w != vertex0 && w->tris.empty()) {
-                for (VertPairWithAllTests* p : w->pairs) {
-                    VertexWithAllTests* other = p->vertex0 == w ? p->vertex1 : p->vertex0;
-                    other->pairs.remove(p);
-                    DeletePair(p, &queue);
-                }
-                w->pairs.clear();
-                DeleteVertex(w);
-            }
+            if (w != vertex0)
+                RemoveIfIsolated(w, nullptr, &queue);
             DeletePair(q, &queue);
             queue.DumpToFile(kQueueDumpPath, "a+");
         }

@@ -31,6 +31,36 @@ void MeshSimplifierWithAllTests::UpdatePair(VertPairWithAllTests* pair)
                       pair->target.position);
 }
 
+VertPairWithAllTests* MeshSimplifierWithAllTests::NewPair(VertexWithAllTests* v0,
+                                                          VertexWithAllTests* v1)
+{
+    auto* pair = new VertPairWithAllTests;
+    pair->vertex0 = v0;
+    pair->vertex1 = v1;
+    UpdatePair(pair);
+    return pair;
+}
+
+void MeshSimplifierWithAllTests::LinkPair(VertPairWithAllTests* pair)
+{
+    vertPairs.Append(pair);
+    pair->vertex0->pairs.push_back(pair);
+    pair->vertex1->pairs.push_back(pair);
+}
+
+VertPairWithAllTests* MeshSimplifierWithAllTests::AddPair(VertexWithAllTests* v0,
+                                                          VertexWithAllTests* v1,
+                                                          PriorityQueue& queue)
+{
+    VertPairWithAllTests* pair = NewPair(v0, v1);
+    LinkPair(pair);
+    pairMap.insert({{v0, v1}, pair});
+    pair->key = -VertexError(&pair->target);
+    queue.Insert(pair->QueueNode());
+    queue.DumpToFile(kQueueDumpPath, "a+");
+    return pair;
+}
+
 double MeshSimplifierWithAllTests::VertexError(VertexWithAllTests* vertex)
 {
     return QuadricError(vertex->quadric, vertex->position);
@@ -76,20 +106,8 @@ void MeshSimplifierWithAllTests::RemoveTri(TriWithAllTests* t, PriorityQueue* qu
     }
     for (int k = 0; k < 3; ++k) {
         VertexWithAllTests* v = corner(k);
-        if (!v->tris.empty())
-            continue;
-        if (keep && (v == keep->vertex0 || v == keep->vertex1))
-            continue;
-        for (VertPairWithAllTests* p : v->pairs) {
-            if (keep && ((p->vertex0 == keep->vertex0 && p->vertex1 == keep->vertex1) ||
-                         (p->vertex0 == keep->vertex1 && p->vertex1 == keep->vertex0)))
-                continue;
-            VertexWithAllTests* other = v == p->vertex0 ? p->vertex1 : p->vertex0;
-            other->pairs.remove(p);
-            DeletePair(p, queue);
-        }
-        v->pairs.clear();
-        DeleteVertex(v);
+        if (!keep || (v != keep->vertex0 && v != keep->vertex1))
+            RemoveIfIsolated(v, keep, queue);
     }
     mesh->tris.Remove(t, true);
 }

@@ -211,17 +211,7 @@ void MeshSimplifierWithAllTests::FlipLongestSide(TriWithAllTests* t, Contraction
     for (int k = 0; k < 3; ++k)
         Mat4AddInPlace(Corner(t2, k)->quadric, k2);
 
-    auto* diagonal = new VertPairWithAllTests;
-    diagonal->vertex0 = d;
-    diagonal->vertex1 = c;
-    UpdatePair(diagonal);
-    vertPairs.Append(diagonal);
-    pairMap.insert({{d, c}, diagonal});
-    diagonal->key = -VertexError(&diagonal->target);
-    queue.Insert(diagonal->QueueNode());
-    queue.DumpToFile(kQueueDumpPath, "a+");
-    d->pairs.push_back(diagonal);
-    c->pairs.push_back(diagonal);
+    AddPair(d, c, queue);
 }
 
 }  // namespace MO

@@ -202,13 +202,8 @@ void MeshSimplifierWithAllTests::CreatePairs(List* edges)
 {
     for (List::Node* n = edges->first; n; n = n->next) {
         auto* e = static_cast<EdgeAbstract*>(n);
-        auto* pair = new VertPairWithAllTests;
-        pair->vertex0 = static_cast<VertexWithAllTests*>(e->GetVertex0());
-        pair->vertex1 = static_cast<VertexWithAllTests*>(e->GetVertex1());
-        UpdatePair(pair);
-        vertPairs.Append(pair);
-        pair->vertex0->pairs.push_back(pair);
-        pair->vertex1->pairs.push_back(pair);
+        LinkPair(NewPair(static_cast<VertexWithAllTests*>(e->GetVertex0()),
+                         static_cast<VertexWithAllTests*>(e->GetVertex1())));
     }
 }
 

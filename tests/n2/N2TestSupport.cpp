@@ -27,22 +27,6 @@ bool TestableSimplifier_n2::Step(MO::VertPair_n2* pair, MO::PriorityQueue* queue
     return ProcessPair(pair, queue);
 }
 
-MO::VertPair_n2* TestableSimplifier_n2::AddPair(MO::Vertex_n2* v0, MO::Vertex_n2* v1,
-                                                MO::PriorityQueue* queue)
-{
-    auto* p = new MO::VertPair_n2;
-    p->vertex0 = v0;
-    p->vertex1 = v1;
-    p->UpdatePair();
-    vertPairs.Append(p);
-    pairMap.emplace(PairKey(v0, v1), p);
-    p->key = -PairError(*p);
-    queue->Insert(p);
-    v0->pairs.push_back(p);
-    v1->pairs.push_back(p);
-    return p;
-}
-
 N2Mesh::N2Mesh(const mstest::IndexedMesh& input) : mesh(mstest::BuildMesh(input, factory, edges))
 {
 }

@@ -27,6 +27,7 @@ public:
     using MeshSimplifier_n2::BuildPairMap;
     using MeshSimplifier_n2::CheckTriangles;
     using MeshSimplifier_n2::CollectBoundaryVertices;
+    using MeshSimplifier_n2::AddPair;
     using MeshSimplifier_n2::ContractPair;
     using MeshSimplifier_n2::CreatePairs;
     using MeshSimplifier_n2::FindPair;
@@ -54,8 +55,6 @@ public:
     bool Step(MO::VertPair_n2* pair, MO::PriorityQueue* queue);
     // Clean-up as Simplify does it.
     void Release(MO::PriorityQueue* queue) { ReleaseRunState(queue); }
-    // Adds a pair the way a flip does (list, index if free, queue, both vertices' lists).
-    MO::VertPair_n2* AddPair(MO::Vertex_n2* v0, MO::Vertex_n2* v1, MO::PriorityQueue* queue);
 };
 
 // A mesh and its edge list built through the n2 factory; owns both.

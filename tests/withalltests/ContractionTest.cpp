@@ -211,16 +211,7 @@ TEST_F(ContractionTest, SecondPairBetweenTheSameVerticesDeletesOnlyThePair)
     Built b(input);
     Prepare(b, 1);
     MO::VertPairWithAllTests* p = Pair(b, 0, 1);
-    auto* twin = new MO::VertPairWithAllTests;
-    twin->vertex0 = p->vertex1;
-    twin->vertex1 = p->vertex0;
-    b.simplifier.UpdatePair(twin);
-    b.simplifier.vertPairs.Append(twin);
-    b.simplifier.pairMap.insert({{twin->vertex0, twin->vertex1}, twin});
-    twin->key = -1.0;
-    queue.Insert(twin->QueueNode());
-    twin->vertex0->pairs.push_back(twin);
-    twin->vertex1->pairs.push_back(twin);
+    b.simplifier.AddPair(p->vertex1, p->vertex0, queue);
     ASSERT_EQ(mstest::Describe(wattest::AllProblems(b, &queue)), "");
 
     wattest::MakeCheapest(queue, p);
