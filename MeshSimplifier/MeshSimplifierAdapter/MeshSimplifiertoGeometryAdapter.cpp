@@ -11,6 +11,7 @@
 #include "MeshSimplifierAdapter/QSLIMMeshSimplifierCommands.h"
 #include "MeshSimplifierAdapter/QSlimSimplifierAdapter.h"
 #include "MeshSimplifierAdapter/SurfaceSimplification.h"
+#include "framework/Allocated.h"
 #include "n2/MeshSimplifier_n2Factory.h"
 
 bool QSLIMMeshSimplifierCommands::OnStep()
@@ -25,19 +26,59 @@ namespace MO {
 
 namespace {
 
-// Runs cleanup, swallowing anything it throws: used while another exception is on its way out.
-template <typename Cleanup>
-void Guarded(Cleanup cleanup) noexcept
-{
-    try {
-        cleanup();
-    } catch (...) {
-    }
-}
-
 AbstractFactory* MakeN2Factory()
 {
     return new MeshSimplifier_n2Factory();
+}
+
+// The simplifier's mode for the host's type: 1, 2 or 4 as given; 0 (nothing to run) when the
+// surface did not convert or the type is not one of those.
+int RunMode(bool converted, int qslimType)
+{
+    if (!converted)
+        return 0;
+    switch (qslimType) {
+    case 1:
+    case 2:
+    case 4:
+        return qslimType;
+    default:
+        DEBUG_CHECK(false, "Incorrect QSLIM_TYPE");
+        return 0;
+    }
+}
+
+// The host's steps before conversion: its own update, then triangulation into triangles.
+void PrepareSurface(G3Surface* surface, CHECK_LEVEL checkLevel, SimplifierProgress* progress)
+{
+    if (progress)
+        progress->BeforeUpdate();
+    surface->Update(checkLevel);
+    surface->Triangulate(4, 0);
+    if (progress)
+        progress->AfterTriangulate();
+}
+
+// The simplified mesh as a new host surface in host coordinates, or null when the host refused
+// it; healed and updated as the host expects.
+std::unique_ptr<G3Surface> BuildSurface(MeshAbstract* mesh, const G3ToMesh& toMesh,
+                                        G3Surface* source, const SourceFacetMap& sourceFacets,
+                                        SimplifierProgress* progress)
+{
+    if (progress)
+        progress->BeforeBuild();
+    MeshToG3 toSurface;
+    toSurface.hasFrame = true;
+    toSurface.frameOrigin = toMesh.frameOrigin;
+    toSurface.frameSource = source;
+    std::unique_ptr<G3Surface> result(toSurface.Convert(mesh, &sourceFacets));
+    if (result) {
+        if (progress)
+            progress->AfterBuild();
+        result->HealNormals();
+        result->Update(1001);
+    }
+    return result;
 }
 
 }  // namespace
@@ -70,90 +111,38 @@ G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qsl
     *status = 0;
 
     DEBUG_CHECK(qslimType != 0, "QSlimSimplify type hadn't been specified");
-    if (qslimType == 0) {
-        *status = 0;
+    if (qslimType == 0)
         return nullptr;
-    }
 
-    AbstractFactory* factory = makeFactory();
-    MeshAbstract* mesh = nullptr;
-    MeshSimplifierAbstract* simplifier = nullptr;
-    G3Surface* result = nullptr;
-    try {
-        mesh = factory->CreateMesh();
-        G3ToMesh toMesh;
-        simplifier = factory->CreateSimplifier(new QSLIMMeshSimplifierCommands(progress, mesh));
-        MeshToG3 toSurface;
+    // Owned here, released in reverse order whether the run ends normally or by an exception
+    // (which then goes on to the caller, the status keeping the value it had).
+    std::unique_ptr<AbstractFactory> factory(makeFactory());
+    std::unique_ptr<MeshAbstract> mesh(Allocated(factory->CreateMesh()));
+    auto commands = std::make_unique<QSLIMMeshSimplifierCommands>(progress, mesh.get());
+    std::unique_ptr<MeshSimplifierAbstract> simplifier(factory->CreateSimplifier(commands.get()));
+    commands.release();  // the simplifier owns its hook
 
-        if (progress)
-            progress->BeforeUpdate();
-        surface->Update(checkLevel);
-        surface->Triangulate(4, 0);
-        if (progress)
-            progress->AfterTriangulate();
+    PrepareSurface(surface, checkLevel, progress);
+    G3ToMesh toMesh;
+    const bool converted = toMesh.Convert(surface, mesh.get(), &edges, factory.get(),
+                                          &sourceFacets) == G3ToMesh::kConverted;
+    const int mode = RunMode(converted, qslimType);
+    if (mode == 0)
+        return nullptr;
 
-        const bool converted =
-            toMesh.Convert(surface, mesh, &edges, factory, &sourceFacets) == G3ToMesh::kConverted;
-        int mode = 0;
-        if (converted) {
-            switch (qslimType) {
-            case 1:
-            case 2:
-            case 4:
-                mode = qslimType;
-                break;
-            default:
-                DEBUG_CHECK(false, "Incorrect QSLIM_TYPE");
-                break;
-            }
-        }
-        if (mode == 0) {
-            *status = 0;
-        } else {
-            const int triangleCount = mesh->GetTriList()->count;
-            if (percentMode == 1)
-                targetTris = TargetFromPercent(triangleCount, percent);
-            if (progress)
-                progress->BeforeSimplify(mesh->GetTriList()->count, targetTris);
-            const int simplified = simplifier->Simplify(mesh, &edges, -1.0, targetTris, mode);
-            if (progress)
-                progress->AfterSimplify();
+    const int triangleCount = mesh->GetTriList()->count;
+    if (percentMode == 1)
+        targetTris = TargetFromPercent(triangleCount, percent);
+    if (progress)
+        progress->BeforeSimplify(triangleCount, targetTris);
+    const int simplified = simplifier->Simplify(mesh.get(), &edges, -1.0, targetTris, mode);
+    if (progress)
+        progress->AfterSimplify();
+    if (simplified == 0)
+        return nullptr;
 
-            if (simplified == 0) {
-                *status = 0;
-            } else {
-                *status = 1;
-                if (simplified == 2)
-                    *status = 2;
-                if (progress)
-                    progress->BeforeBuild();
-                toSurface.hasFrame = true;
-                toSurface.frameOrigin = toMesh.frameOrigin;
-                toSurface.frameSource = surface;
-                result = toSurface.Convert(mesh, &sourceFacets);
-                if (result) {
-                    if (progress)
-                        progress->AfterBuild();
-                    result->HealNormals();
-                    result->Update(1001);
-                }
-            }
-        }
-    } catch (...) {
-        Guarded([&] { sourceFacets.clear(); });
-        Guarded([&] { delete mesh; });
-        Guarded([&] { delete simplifier; });
-        Guarded([&] { delete factory; });
-        // A surface built before the failure would otherwise be lost with the exception.
-        Guarded([&] { delete result; });
-        throw;
-    }
-
-    sourceFacets.clear();
-    delete mesh;
-    delete simplifier;
-    delete factory;
-    return result;
+    *status = simplified == 2 ? 2 : 1;
+    return BuildSurface(mesh.get(), toMesh, surface, sourceFacets, progress).release();
 }
 
 }  // namespace MO

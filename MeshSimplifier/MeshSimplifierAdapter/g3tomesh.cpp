@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include <algorithm>
+#include <memory>
 
 #include "MeshSimplifierAdapter/DebugCheck.h"
 #include "MeshSimplifierAdapter/G3ToMesh.h"
 #include "MeshSimplifierAdapter/HostLibraries.h"
+#include "framework/Allocated.h"
 #include "framework/EdgeAbstract.h"
 
 namespace {
@@ -38,25 +40,6 @@ int SideOf(MO::TriAbstract* t, MO::VertexAbstract* a, MO::VertexAbstract* b)
     return 2;
 }
 
-// Deletes a working element unless it was handed over (release()) before the scope ended.
-template <typename T>
-class ElementGuard {
-public:
-    explicit ElementGuard(T* element) : element_(element) {}
-    ~ElementGuard() { delete element_; }
-    ElementGuard(const ElementGuard&) = delete;
-    ElementGuard& operator=(const ElementGuard&) = delete;
-    T* get() const { return element_; }
-    T* release()
-    {
-        T* element = element_;
-        element_ = nullptr;
-        return element;
-    }
-
-private:
-    T* element_;
-};
 
 }  // namespace
 
@@ -119,7 +102,7 @@ void G3ToMesh::VertexPass()
 {
     vertexMap.reserve(static_cast<std::size_t>(surface->GetVertexList()->GetCount()));
     ForEach<G3Vertex>(surface->GetVertexList(), [this](int position, G3Vertex* hostVertex) {
-        ElementGuard<MO::VertexAbstract> vertex(factory->CreateVertex());
+        std::unique_ptr<MO::VertexAbstract> vertex(MO::Allocated(factory->CreateVertex()));
         const double* coo = hostVertex->GetCoo();
         vertex.get()->SetPosition(MO::Vec4{coo[0] - frameOrigin.x, coo[1] - frameOrigin.y,
                                            coo[2] - frameOrigin.z, 1.0});
@@ -148,7 +131,7 @@ int G3ToMesh::TrianglePass(MO::SourceFacetMap* sourceFacets)
 
         // Until the triangle is in the mesh it belongs to this pass: on any failure it leaves
         // the incidence lists it joined and is deleted.
-        MO::TriAbstract* tri = factory->CreateTri();
+        MO::TriAbstract* tri = MO::Allocated(factory->CreateTri());
         int attached = 0;
         auto discard = [&]() {
             for (int k = 0; k < attached; ++k) {
@@ -188,7 +171,7 @@ int G3ToMesh::TrianglePass(MO::SourceFacetMap* sourceFacets)
 int G3ToMesh::DualGraphPass()
 {
     int result = kConverted;
-    ElementGuard<MO::EdgeAbstract> side(factory->CreateEdge());
+    std::unique_ptr<MO::EdgeAbstract> side(MO::Allocated(factory->CreateEdge()));
     ForEach<G3Facet>(surface->GetFacetList(), [&](int, G3Facet* facet) {
         const bool hasThreeEdges = facet->GetEdgeCount() == 3;
         DEBUG_CHECK(hasThreeEdges, "Faces should have 3 edges only");
@@ -246,7 +229,7 @@ void G3ToMesh::EdgePass(MO::List* edges)
     if (surface->GetEdgeCount() == 0)
         return;
     ForEach<G3Edge>(surface->GetEdgeList(), [&](int, G3Edge* hostEdge) {
-        ElementGuard<MO::EdgeAbstract> edge(factory->CreateEdge());
+        std::unique_ptr<MO::EdgeAbstract> edge(MO::Allocated(factory->CreateEdge()));
         auto end0 = vertexMap.find(hostEdge->GetVertex1());
         auto end1 = vertexMap.find(hostEdge->GetVertex2());
         // Every edge the host builds joins two of its vertices; an edge that does not could

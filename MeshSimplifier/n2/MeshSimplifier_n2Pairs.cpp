@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Allocated.h"
 #include "framework/EdgeAbstract.h"
 #include "n2/MeshSimplifier_n2.h"
 
@@ -21,7 +22,7 @@ void MeshSimplifier_n2::CreatePairs(List* edges, double /*threshold*/)
 
 VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1)
 {
-    auto* p = new VertPair_n2;
+    auto* p = Allocated(new VertPair_n2);
     p->vertex0 = v0;
     p->vertex1 = v1;
     p->UpdatePair();

@@ -1,6 +1,9 @@
 // Topology repair of the n2 simplifier: collapsed, flat and orphaned elements.
 
 #include <algorithm>
+#include <memory>
+
+#include "framework/Allocated.h"
 
 #include "n2/MeshSimplifier_n2.h"
 #include "n2/MeshSimplifier_n2ContractionRecord.h"
@@ -150,6 +153,9 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     const int nda = SideOf(n, d, a);
     DualTriGraph::Node* xbd = nbd >= 0 ? n->adjacent[nbd] : nullptr;
     DualTriGraph::Node* xda = nda >= 0 ? n->adjacent[nda] : nullptr;
+    // Both new triangles before anything changes: a pool that runs dry leaves the mesh whole.
+    std::unique_ptr<Tri_n2> made1(Allocated(new Tri_n2));
+    std::unique_ptr<Tri_n2> made2(Allocated(new Tri_n2));
 
     if (VertPair_n2* ab = FindPair(a, b)) {
         a->pairs.remove(ab);
@@ -173,8 +179,8 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
         Corner(n, k)->tris.remove(n);
     }
 
-    auto* t1 = new Tri_n2;
-    auto* t2 = new Tri_n2;
+    Tri_n2* t1 = made1.get();
+    Tri_n2* t2 = made2.get();
     t1->SetVertex0(c);
     t1->SetVertex1(a);
     t1->SetVertex2(d);
@@ -209,8 +215,8 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
 
     mesh->tris.Remove(t, true);
     mesh->tris.Remove(n, true);
-    mesh->tris.Append(t1);
-    mesh->tris.Append(t2);
+    mesh->tris.Append(made1.release());
+    mesh->tris.Append(made2.release());
     for (int k = 0; k < 3; ++k)
         Corner(t1, k)->tris.push_back(t1);
     for (int k = 0; k < 3; ++k)

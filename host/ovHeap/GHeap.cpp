@@ -40,6 +40,7 @@ struct GHeap::Impl {
     std::vector<unsigned char*> chunks;
     FreeBlock* freeList = nullptr;
     std::size_t used = 0;
+    std::size_t usedLimit = std::numeric_limits<std::size_t>::max();
 
     ~Impl() {
         for (unsigned char* chunk : chunks) {
@@ -95,7 +96,7 @@ GHeap::~GHeap() { delete impl_; }
 
 void* GHeap::Alloc() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (impl_->freeList == nullptr && !impl_->Grow()) {
+    if (impl_->used >= impl_->usedLimit || (impl_->freeList == nullptr && !impl_->Grow())) {
         return nullptr;
     }
     FreeBlock* block = impl_->freeList;
@@ -111,6 +112,11 @@ void GHeap::Free(void* block) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->freeList = ::new (block) FreeBlock{impl_->freeList};
     --impl_->used;
+}
+
+void GHeap::SetUsedLimit(std::size_t limit) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->usedLimit = limit;
 }
 
 const char* GHeap::GetName() const { return impl_->name.c_str(); }

@@ -28,6 +28,11 @@ public:
     // Anything else (a foreign pointer, a second Free) is a precondition violation.
     void Free(void* block);
 
+    // Makes Alloc give null, as when memory for a new chunk cannot be had, whenever `limit`
+    // blocks are in use: tests use it to make a pool run dry at a chosen moment. There is no
+    // limit until one is set; SIZE_MAX lifts it again.
+    void SetUsedLimit(std::size_t limit);
+
     const char* GetName() const;
     std::size_t GetElementSize() const;
     int GetBlocksPerChunk() const;

@@ -162,6 +162,26 @@ TEST(GHeapTest, FailedChunkAllocationReturnsNull) {
 #endif
 }
 
+TEST(GHeapTest, UsedLimitRunsThePoolDryUntilLifted) {
+    GHeap heap("limited", 16, 4);
+    void* first = heap.Alloc();
+    ASSERT_NE(first, nullptr);
+    heap.SetUsedLimit(2);
+    void* second = heap.Alloc();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(heap.Alloc(), nullptr) << "two blocks in use: the limit is reached";
+    EXPECT_EQ(heap.GetUsedCount(), 2u);
+    heap.Free(second);
+    EXPECT_NE(second = heap.Alloc(), nullptr) << "a freed block can be had again";
+    heap.SetUsedLimit(std::numeric_limits<std::size_t>::max());
+    void* third = heap.Alloc();
+    EXPECT_NE(third, nullptr);
+    heap.Free(first);
+    heap.Free(second);
+    heap.Free(third);
+    EXPECT_EQ(heap.GetUsedCount(), 0u);
+}
+
 // Several threads allocate and free at once. Each thread stamps its blocks with its own id
 // and a sequence number and checks the stamp before freeing: a block handed out twice would be
 // overwritten by its second owner.
