@@ -1,5 +1,6 @@
 #include "framework/PriorityQueue.h"
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -324,30 +325,43 @@ void PriorityQueue::Clear(bool deleteNodes)
 
 void PriorityQueue::DumpToFile(const char* /*path*/, const char* /*mode*/) {}
 
-std::int64_t PriorityQueue::CheckInvariants() const
+bool PriorityQueue::CheckTree(bool checkOrder, std::vector<std::string>& problems,
+                              std::vector<const Node*>& nodes) const
 {
     if (!root)
-        return 0;
-    if (root->parent)
-        return -1;
-    // Post-order walk computing subtree sizes.
+        return true;
+    const std::size_t problemsBefore = problems.size();
+    if (root->parent) {
+        problems.push_back("the queue's root has a parent");
+        return false;
+    }
+    // Post-order walk: each finished subtree leaves its size on `sizes` for its parent.
     struct Frame {
         const Node* node;
         bool expanded;
     };
     std::vector<Frame> stack{{root, false}};
-    std::vector<std::pair<const Node*, std::int64_t>> sizes;  // stack of finished subtree sizes
-    std::int64_t total = 0;
+    std::vector<std::pair<const Node*, std::int64_t>> sizes;
+    std::unordered_set<const Node*> reached;
     while (!stack.empty()) {
-        Frame frame = stack.back();
+        const Frame frame = stack.back();
         stack.pop_back();
         const Node* node = frame.node;
         if (!frame.expanded) {
+            if (!reached.insert(node).second) {
+                problems.push_back("a queue node is reached twice (a cycle or a shared child)");
+                return false;
+            }
+            nodes.push_back(node);
             for (const Node* child : {node->left, node->right}) {
                 if (!child)
                     continue;
-                if (child->parent != node || child->key > node->key)
-                    return -1;
+                if (child->parent != node) {
+                    problems.push_back("a queue child does not point back at its parent");
+                    return false;
+                }
+                if (checkOrder && child->key > node->key)
+                    problems.push_back("a queue child has a larger key than its parent");
             }
             stack.push_back({node, true});
             if (node->right)
@@ -360,17 +374,26 @@ std::int64_t PriorityQueue::CheckInvariants() const
         for (const Node* child : {node->right, node->left}) {
             if (!child)
                 continue;
-            if (sizes.empty() || sizes.back().first != child)
-                return -1;
             size += sizes.back().second;
             sizes.pop_back();
         }
-        if (node->descendants != size - 1)
-            return -1;
+        if (node->descendants != size - 1) {
+            problems.push_back("a queue node counts " + std::to_string(node->descendants) +
+                               " descendants but has " + std::to_string(size - 1));
+            return false;
+        }
         sizes.emplace_back(node, size);
-        ++total;
     }
-    return total;
+    return problems.size() == problemsBefore;
+}
+
+std::int64_t PriorityQueue::CheckInvariants() const
+{
+    std::vector<std::string> problems;
+    std::vector<const Node*> nodes;
+    if (!CheckTree(true, problems, nodes))
+        return -1;
+    return static_cast<std::int64_t>(nodes.size());
 }
 
 }  // namespace MO

@@ -6,10 +6,13 @@
 // (`descendants`); insertions go towards the smaller subtree and removals take a leaf from the
 // larger one, which keeps the tree balanced. Keys are compared strictly: equal keys never move.
 //
-// Invariants between operations: key(parent) >= key(child); descendants == subtree size - 1;
-// the root's parent is null and every child's parent points back to it.
+// Invariants between operations: the root's parent is null and every child's parent points back
+// to it; no node is reachable twice; descendants == subtree size - 1; and key(parent) >=
+// key(child) as long as every key change went through Rekey (a caller that only sifts down
+// after raising a key can break the order, never the links and counts). CheckTree checks them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace MO {
@@ -77,7 +80,13 @@ public:
 #endif
     }
 
-    // Expensive check of every invariant; returns the number of nodes, or -1 when one is broken.
+    // Expensive check of the invariants above, for the families' bookkeeping checks: each broken
+    // one adds a sentence to problems (the walk stops at a broken link or count; the key order
+    // is checked only when checkOrder), and every node reached is appended to nodes. True when
+    // nothing is broken.
+    bool CheckTree(bool checkOrder, std::vector<std::string>& problems,
+                   std::vector<const Node*>& nodes) const;
+    // CheckTree with the key order: the number of nodes, or -1 when an invariant is broken.
     std::int64_t CheckInvariants() const;
 
     Node* root = nullptr;

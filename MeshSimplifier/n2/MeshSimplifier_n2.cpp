@@ -1,15 +1,13 @@
-// Construction, the driver and the bookkeeping check of the n2 simplifier.
+// Construction and the driver of the n2 simplifier.
 
 #include "n2/MeshSimplifier_n2.h"
 
-#include "n2/MeshSimplifier_n2ContractionRecord.h"
-#include "framework/Quadric.h"
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
+
+#include "framework/ExpensiveChecks.h"
+#include "framework/Quadric.h"
+#include "n2/MeshSimplifier_n2ContractionRecord.h"
 
 namespace MO {
 
@@ -94,50 +92,16 @@ std::int32_t MeshSimplifier_n2::PrepareRun(List* edges, double threshold, Priori
     return status;
 }
 
-namespace {
-
-#ifdef MS_EXPENSIVE_CHECKS
-// The check walks every pair, so after every step it would make large runs quadratic. It runs on
-// meshes up to kExpensiveCheckLimit triangles (every test mesh but the command-line demo): after
-// every step up to kEveryStepLimit triangles, and after every (triangles / kEveryStepLimit)-th
-// step above, so that the checking of a run grows linearly with its size. A broken link stays
-// broken, so a later check still finds it. The last step is always checked.
-constexpr std::int32_t kExpensiveCheckLimit = 20000;
-constexpr std::int32_t kEveryStepLimit = 250;
-
-void AbortIfBroken(const std::vector<std::string>& problems, const char* where)
-{
-    if (problems.empty())
-        return;
-    std::fprintf(stderr, "MeshSimplifier_n2: bookkeeping broken %s:\n", where);
-    for (const std::string& problem : problems)
-        std::fprintf(stderr, "  %s\n", problem.c_str());
-    std::abort();
-}
-#endif
-
-}  // namespace
-
 void MeshSimplifier_n2::RunContractionLoop(PriorityQueue* queue, std::int32_t target)
 {
-#ifdef MS_EXPENSIVE_CHECKS
-    const bool checked = initialTriCount <= kExpensiveCheckLimit;
-    const std::int64_t interval = std::max<std::int32_t>(1, initialTriCount / kEveryStepLimit);
-    std::int64_t steps = 0;
-    if (checked)
-        AbortIfBroken(CheckInvariants(queue), "after set-up");
-#endif
+    ExpensiveChecks checks("MeshSimplifier_n2", initialTriCount);
+    const auto check = [this, queue] { return CheckBookkeeping(queue); };
+    checks.AfterSetUp(check);
     while (queue->root && mesh->tris.count > target && (!commands || commands->OnStep())) {
         ProcessPair(VertPair_n2::FromQueueNode(queue->ExtractMax()), queue);
-#ifdef MS_EXPENSIVE_CHECKS
-        if (checked && ++steps % interval == 0)
-            AbortIfBroken(CheckInvariants(queue), "after a contraction step");
-#endif
+        checks.AfterStep(check);
     }
-#ifdef MS_EXPENSIVE_CHECKS
-    if (checked && steps % interval != 0)
-        AbortIfBroken(CheckInvariants(queue), "after the last contraction step");
-#endif
+    checks.AfterLoop(check);
 }
 
 bool MeshSimplifier_n2::ProcessPair(VertPair_n2* pair, PriorityQueue* queue)
@@ -238,120 +202,6 @@ double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
 double MeshSimplifier_n2::PairError(const VertPair_n2& pair)
 {
     return QuadricError(pair.TargetQuadric(), pair.target.position);
-}
-
-std::vector<std::string> MeshSimplifier_n2::CheckInvariants(const PriorityQueue* queue,
-                                                            const VertPair_n2* inFlight) const
-{
-    std::vector<std::string> problems;
-    if (!vertPairs.CheckInvariants())
-        problems.push_back("pair list links or count are inconsistent");
-    if (!defectVertices.empty())
-        problems.push_back("defectVertices is not empty outside set-up");
-    if (!problems.empty() || !mesh)
-        return problems;
-    if (!mesh->vertices.CheckInvariants()) {
-        problems.push_back("mesh vertex list links or count are inconsistent");
-        return problems;
-    }
-
-    std::unordered_set<const Vertex_n2*> live;
-    for (const List::Node* n = mesh->vertices.first; n; n = n->next)
-        live.insert(static_cast<const Vertex_n2*>(n));
-    std::unordered_set<const VertPair_n2*> pairs;
-    for (const List::Node* n = vertPairs.first; n; n = n->next)
-        pairs.insert(static_cast<const VertPair_n2*>(n));
-
-    for (const VertPair_n2* p : pairs) {
-        if (!p->vertex0 || !p->vertex1 || p->vertex0 == p->vertex1) {
-            problems.push_back("a pair lacks two distinct vertices");
-            continue;
-        }
-        if (!live.count(p->vertex0) || !live.count(p->vertex1)) {
-            problems.push_back("a pair joins a vertex that is not in the mesh");
-            continue;
-        }
-        for (const Vertex_n2* v : {p->vertex0, p->vertex1}) {
-            const auto listed = std::count(v->pairs.begin(), v->pairs.end(), p);
-            if (listed != 1)
-                problems.push_back("a pair is listed " + std::to_string(listed) +
-                                   " times by its vertex " + std::to_string(v->index));
-        }
-    }
-    for (const Vertex_n2* v : live) {
-        for (const VertPair_n2* p : v->pairs) {
-            if (!pairs.count(p))
-                problems.push_back("vertex " + std::to_string(v->index) +
-                                   " lists a pair that is not alive");
-            else if (p->vertex0 != v && p->vertex1 != v)
-                problems.push_back("vertex " + std::to_string(v->index) +
-                                   " lists a pair that does not contain it");
-        }
-    }
-    for (const auto& [pairKey, p] : pairMap) {
-        if (!pairs.count(p))
-            problems.push_back("pairMap points at a pair that is not alive");
-        else if (p->vertex0 != pairKey.first || p->vertex1 != pairKey.second)
-            problems.push_back("pairMap holds a pair under another pair's key");
-    }
-    for (const Vertex_n2* v : lockedVertices)
-        if (!live.count(v))
-            problems.push_back("lockedVertices holds a vertex that is not in the mesh");
-    for (const Vertex_n2* v : boundaryVertices)
-        if (!live.count(v))
-            problems.push_back("boundaryVertices holds a vertex that is not in the mesh");
-
-    if (!queue)
-        return problems;
-    // Walk the tree: links, counts, heap order and membership.
-    std::unordered_map<const PriorityQueue::Node*, std::int64_t> sizes;
-    std::vector<std::pair<const PriorityQueue::Node*, bool>> stack;
-    if (queue->root) {
-        if (queue->root->parent)
-            problems.push_back("queue root has a parent");
-        stack.emplace_back(queue->root, false);
-    }
-    std::size_t visited = 0;
-    while (!stack.empty() && problems.size() < 50) {
-        auto [node, expanded] = stack.back();
-        stack.pop_back();
-        if (!expanded) {
-            if (sizes.count(node) || ++visited > pairs.size() + 1) {
-                problems.push_back("queue tree has a cycle or a shared node");
-                break;
-            }
-            sizes[node] = -1;
-            const auto* p = VertPair_n2::FromQueueNode(const_cast<PriorityQueue::Node*>(node));
-            if (!pairs.count(p))
-                problems.push_back("queue holds a pair that is not alive");
-            else if (p == inFlight)
-                problems.push_back("queue holds the pair being contracted");
-            stack.emplace_back(node, true);
-            for (const PriorityQueue::Node* child : {node->left, node->right}) {
-                if (!child)
-                    continue;
-                if (child->parent != node)
-                    problems.push_back("queue child does not point back at its parent");
-                if (child->key > node->key)
-                    problems.push_back("queue child has a larger key than its parent");
-                stack.emplace_back(child, false);
-            }
-            continue;
-        }
-        std::int64_t size = 1;
-        for (const PriorityQueue::Node* child : {node->left, node->right})
-            if (child)
-                size += sizes[child];
-        sizes[node] = size;
-        if (node->descendants != size - 1)
-            problems.push_back("queue node counts " + std::to_string(node->descendants) +
-                               " descendants instead of " + std::to_string(size - 1));
-    }
-    const std::size_t expected = pairs.size() - (inFlight && pairs.count(inFlight) ? 1 : 0);
-    if (problems.empty() && sizes.size() != expected)
-        problems.push_back("queue holds " + std::to_string(sizes.size()) + " pairs instead of " +
-                           std::to_string(expected));
-    return problems;
 }
 
 }  // namespace MO

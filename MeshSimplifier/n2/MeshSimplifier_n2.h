@@ -73,8 +73,8 @@ public:
     // only, and (when queue is given) the queue is a well-formed tree in heap order holding
     // exactly the live pairs except inFlight (re-keying moves a pair up or down, so the order
     // holds between steps). Returns the problems found, empty when none.
-    std::vector<std::string> CheckInvariants(const PriorityQueue* queue,
-                                             const VertPair_n2* inFlight = nullptr) const;
+    std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
+                                              const VertPair_n2* inFlight = nullptr) const;
 
     // Quadric of one plane (a, b, c, d): entry (i, j) = plane_i * plane_j.
     static Mat4 PlaneQuadric(const Vec4& plane);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "framework/ExpensiveChecks.h"
 #include "withalltests/MeshWithAllTests.h"
 #include "withalltests/TriWithAllTests.h"
 #include "withalltests/VertPairWithAllTests.h"
@@ -64,8 +65,14 @@ std::int32_t MeshSimplifierWithAllTests::Simplify(MeshAbstract* meshArg, List* e
 
     const std::int32_t result = SetUp(edges, queue);
     if (result != 0) {
-        while (ContinueLoop(queue, target))
+        ExpensiveChecks checks("MeshSimplifierWithAllTests", initialTriCount);
+        const auto check = [this, &queue] { return CheckBookkeeping(&queue); };
+        checks.AfterSetUp(check);
+        while (ContinueLoop(queue, target)) {
             ContractCheapestPair(queue);
+            checks.AfterStep(check);
+        }
+        checks.AfterLoop(check);
     }
     CleanUp(queue);
     return result;

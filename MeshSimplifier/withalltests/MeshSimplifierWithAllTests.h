@@ -168,8 +168,8 @@ public:
     // every pair in vertPairs joins two distinct vertices of the mesh and is listed exactly once
     // by each; every vertex lists only live pairs that contain it; every pairMap entry points at
     // a live pair with that key; lockedVertices and boundaryVertices hold only mesh vertices; and
-    // when a queue is given, its tree is well linked and counted and holds exactly the pairs of
-    // vertPairs other than `notQueued` (key order is not checked here).
+    // when a queue is given, its tree is well linked, counted and in key order and holds exactly
+    // the pairs of vertPairs other than `notQueued`.
     std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
                                               const VertPairWithAllTests* notQueued = nullptr) const;
 

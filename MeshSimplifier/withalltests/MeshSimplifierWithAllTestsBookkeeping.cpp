@@ -20,62 +20,6 @@ std::string PairName(const VertPairWithAllTests* p)
     return s.str();
 }
 
-// Walks the tree from the root checking links and counts; fills nodes. False when broken.
-bool WalkQueue(const PriorityQueue& queue, std::set<const PriorityQueue::Node*>& nodes,
-               std::vector<std::string>& problems)
-{
-    if (!queue.root)
-        return true;
-    if (queue.root->parent) {
-        problems.push_back("queue root has a parent");
-        return false;
-    }
-    // Iterative post-order: subtree sizes must match descendants + 1.
-    struct Frame {
-        const PriorityQueue::Node* node;
-        bool expanded;
-    };
-    std::vector<Frame> stack{{queue.root, false}};
-    std::vector<std::pair<const PriorityQueue::Node*, std::int64_t>> sizes;
-    while (!stack.empty()) {
-        const Frame frame = stack.back();
-        stack.pop_back();
-        const PriorityQueue::Node* node = frame.node;
-        if (!frame.expanded) {
-            if (!nodes.insert(node).second) {
-                problems.push_back("queue node reached twice");
-                return false;
-            }
-            for (const PriorityQueue::Node* child : {node->left, node->right}) {
-                if (child && child->parent != node) {
-                    problems.push_back("queue child does not point back to its parent");
-                    return false;
-                }
-            }
-            stack.push_back({node, true});
-            if (node->right)
-                stack.push_back({node->right, false});
-            if (node->left)
-                stack.push_back({node->left, false});
-            continue;
-        }
-        std::int64_t size = 1;
-        for (const PriorityQueue::Node* child : {node->right, node->left}) {
-            if (!child)
-                continue;
-            size += sizes.back().second;
-            sizes.pop_back();
-        }
-        if (node->descendants != size - 1) {
-            problems.push_back("queue node counts " + std::to_string(node->descendants) +
-                               " descendants but has " + std::to_string(size - 1));
-            return false;
-        }
-        sizes.emplace_back(node, size);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> MeshSimplifierWithAllTests::CheckBookkeeping(
@@ -134,8 +78,10 @@ std::vector<std::string> MeshSimplifierWithAllTests::CheckBookkeeping(
             problems.push_back("a border vertex is not in the mesh");
 
     if (queue) {
-        std::set<const PriorityQueue::Node*> queued;
-        if (WalkQueue(*queue, queued, problems)) {
+        // Links, counts and key order (re-keying moves a pair up or down), then membership.
+        std::vector<const PriorityQueue::Node*> nodes;
+        if (queue->CheckTree(true, problems, nodes)) {
+            const std::set<const PriorityQueue::Node*> queued(nodes.begin(), nodes.end());
             std::size_t expected = 0;
             for (const VertPairWithAllTests* p : pairs) {
                 if (p == notQueued)

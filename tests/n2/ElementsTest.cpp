@@ -212,7 +212,7 @@ TEST_F(N2PairListHook, RemoveErasesThePairsEntry)
     simplifier.vertPairs.Remove(p, true);
     EXPECT_EQ(simplifier.pairMap.size(), 1u);
     EXPECT_EQ(simplifier.FindPair(other->vertex1, other->vertex0), other);
-    EXPECT_TRUE(simplifier.CheckInvariants(nullptr).empty());
+    EXPECT_TRUE(simplifier.CheckBookkeeping(nullptr).empty());
 }
 
 TEST_F(N2PairListHook, RemovingAnUnindexedPairChangesNothingElse)

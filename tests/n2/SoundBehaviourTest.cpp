@@ -111,7 +111,7 @@ TEST(N2SoundBehaviour, SecondPairJoiningTheSurvivorDoesNotDeleteIt)
     MO::VertPair_n2* diagonal = s.FindPair(mesh.Vertex(0), mesh.Vertex(3));
     ASSERT_NE(diagonal, nullptr);
     s.AddPair(diagonal->vertex1, diagonal->vertex0, &queue);
-    ASSERT_TRUE(s.CheckInvariants(&queue).empty());
+    ASSERT_TRUE(s.CheckBookkeeping(&queue).empty());
 
     EXPECT_TRUE(s.Step(diagonal, &queue));
     EXPECT_EQ(mesh.Tris(), 1);
@@ -119,7 +119,7 @@ TEST(N2SoundBehaviour, SecondPairJoiningTheSurvivorDoesNotDeleteIt)
     for (int i : {4, 5, 6})
         EXPECT_NE(mesh.Vertex(i), nullptr);
     EXPECT_EQ(s.vertPairs.count, 3);
-    EXPECT_TRUE(s.CheckInvariants(&queue).empty()) << mstest::Describe(s.CheckInvariants(&queue));
+    EXPECT_TRUE(s.CheckBookkeeping(&queue).empty()) << mstest::Describe(s.CheckBookkeeping(&queue));
     EXPECT_TRUE(MeshProblems(*mesh.mesh).empty()) << mstest::Describe(MeshProblems(*mesh.mesh));
     s.Release(&queue);
 }
@@ -201,7 +201,7 @@ TEST(N2SoundBehaviour, FlatBorderTriangleHoldingAFanTogetherStays)
     EXPECT_EQ(mesh.Tris(), 3);
     EXPECT_EQ(CountPinchedVertices(*mesh.mesh), 0);
     EXPECT_TRUE(MeshProblems(*mesh.mesh).empty()) << mstest::Describe(MeshProblems(*mesh.mesh));
-    EXPECT_TRUE(s.CheckInvariants(&queue).empty()) << mstest::Describe(s.CheckInvariants(&queue));
+    EXPECT_TRUE(s.CheckBookkeeping(&queue).empty()) << mstest::Describe(s.CheckBookkeeping(&queue));
     s.Release(&queue);
 }
 

@@ -35,7 +35,7 @@ struct Prepared {
     }
     ~Prepared() { simplifier.Release(&queue); }
     MO::VertPair_n2* Pair(int i, int j) { return simplifier.FindPair(mesh.Vertex(i), mesh.Vertex(j)); }
-    std::vector<std::string> Bookkeeping() { return simplifier.CheckInvariants(&queue); }
+    std::vector<std::string> Bookkeeping() { return simplifier.CheckBookkeeping(&queue); }
 
     N2Mesh mesh;
     TestableSimplifier_n2 simplifier;
@@ -306,7 +306,7 @@ TEST(N2Pairs, DuplicateEdgeMakesTwoQueuedPairsOfWhichOnlyTheFirstIsIndexed)
             joining.push_back(p);
     ASSERT_EQ(joining.size(), 2u);
     EXPECT_EQ(s.FindPair(input.Vertex(0), input.Vertex(1)), joining[0]);
-    EXPECT_TRUE(s.CheckInvariants(&queue).empty()) << mstest::Describe(s.CheckInvariants(&queue));
+    EXPECT_TRUE(s.CheckBookkeeping(&queue).empty()) << mstest::Describe(s.CheckBookkeeping(&queue));
     s.Release(&queue);
 }
 
@@ -464,7 +464,7 @@ TEST(N2Contract, PairWithoutACommonTriangleCollapsesNothing)
     s.Step(s.FindPair(mesh.Vertex(6), mesh.Vertex(8)), &queue);
     EXPECT_EQ(mesh.Tris(), before);
     EXPECT_TRUE(MeshProblems(*mesh.mesh).empty()) << mstest::Describe(MeshProblems(*mesh.mesh));
-    EXPECT_TRUE(s.CheckInvariants(&queue).empty());
+    EXPECT_TRUE(s.CheckBookkeeping(&queue).empty());
     s.Release(&queue);
 }
 
@@ -593,7 +593,7 @@ TEST(N2Repair, ZeroNormalAtTheBorderGoesWithItsBorderPairsAndOrphans)
     EXPECT_EQ(s.vertPairs.count, 3);
     EXPECT_EQ(s.boundaryVertices.size(), 3u);
     EXPECT_TRUE(MeshProblems(*mesh.mesh).empty()) << mstest::Describe(MeshProblems(*mesh.mesh));
-    EXPECT_TRUE(s.CheckInvariants(nullptr).empty()) << mstest::Describe(s.CheckInvariants(nullptr));
+    EXPECT_TRUE(s.CheckBookkeeping(nullptr).empty()) << mstest::Describe(s.CheckBookkeeping(nullptr));
     MO::PriorityQueue none;
     s.Release(&none);
 }
