@@ -13,7 +13,8 @@ namespace {
 
 using host_test::P2;
 
-std::unique_ptr<G3Surface> PolygonSurface(const std::vector<P2>& outline) {
+std::unique_ptr<G3Surface> PolygonSurface(const std::vector<P2>& outline)
+{
     auto surface = std::make_unique<G3Surface>();
     std::vector<G3Vertex*> corners;
     for (const P2& p : outline) {
@@ -25,7 +26,8 @@ std::unique_ptr<G3Surface> PolygonSurface(const std::vector<P2>& outline) {
 
 // One polygon of state.range(0) corners of the given shape, split by Triangulate.
 template <class MakeOutline>
-void TriangulateOne(benchmark::State& state, MakeOutline make) {
+void TriangulateOne(benchmark::State& state, MakeOutline make)
+{
     const std::vector<P2> outline = make(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -33,27 +35,33 @@ void TriangulateOne(benchmark::State& state, MakeOutline make) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(surface->Triangulate(4, 0));
     }
-    state.counters["corners/s"] = benchmark::Counter(
-        static_cast<double>(outline.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["corners/s"] = benchmark::Counter(static_cast<double>(outline.size()) *
+                                                         static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 
-void BM_TriangulateConvex(benchmark::State& state) {
+void BM_TriangulateConvex(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::ConvexOutline(n); });
 }
-void BM_TriangulateStar(benchmark::State& state) {
+void BM_TriangulateStar(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::StarOutline(n / 2, 1.0, 0.6); });
 }
-void BM_TriangulateStarShaped(benchmark::State& state) {
+void BM_TriangulateStarShaped(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::RandomStarOutline(n, 7); });
 }
-void BM_TriangulateComb(benchmark::State& state) {
+void BM_TriangulateComb(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::CombOutline(n / 4); });
 }
-void BM_TriangulateSpiral(benchmark::State& state) {
+void BM_TriangulateSpiral(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::SpiralOutline(n); });
 }
-void BM_TriangulateSaw(benchmark::State& state) {
+void BM_TriangulateSaw(benchmark::State& state)
+{
     TriangulateOne(state, [](int n) { return host_test::SawOutline(n, 0.5); });
 }
 BENCHMARK(BM_TriangulateConvex)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -65,7 +73,8 @@ BENCHMARK(BM_TriangulateSaw)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecon
 
 // Update on a grid of 2 * side^2 triangles (state.range(0) = side) at the check level of
 // state.range(1).
-void BM_UpdateEdges(benchmark::State& state) {
+void BM_UpdateEdges(benchmark::State& state)
+{
     const int side = static_cast<int>(state.range(0));
     G3Surface surface;
     std::vector<G3Vertex*> v;
@@ -87,9 +96,9 @@ void BM_UpdateEdges(benchmark::State& state) {
         surface.Update(static_cast<CHECK_LEVEL>(state.range(1)));
     }
     state.counters["triangles"] = surface.GetFacetCount();
-    state.counters["tris/s"] = benchmark::Counter(
-        static_cast<double>(surface.GetFacetCount()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(surface.GetFacetCount()) *
+                                                      static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UpdateEdges)
     ->Args({100, CHECK_LEVEL_NONE})

@@ -16,17 +16,22 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 // Small blocks in use plus the large ones malloc maps on their own (collection arrays).
-static double HeapBytes() {
+static double HeapBytes()
+{
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 #else
-static double HeapBytes() { return 0.0; }
+static double HeapBytes()
+{
+    return 0.0;
+}
 #endif
 
 namespace {
 
-std::vector<G3Vertex*> AddGridVertices(G3Surface& surface, int side) {
+std::vector<G3Vertex*> AddGridVertices(G3Surface& surface, int side)
+{
     std::vector<G3Vertex*> vertices;
     vertices.reserve(static_cast<std::size_t>(side + 1) * static_cast<std::size_t>(side + 1));
     for (int y = 0; y <= side; ++y) {
@@ -37,12 +42,14 @@ std::vector<G3Vertex*> AddGridVertices(G3Surface& surface, int side) {
     return vertices;
 }
 
-G3Vertex* At(const std::vector<G3Vertex*>& vertices, int side, int x, int y) {
+G3Vertex* At(const std::vector<G3Vertex*>& vertices, int side, int x, int y)
+{
     return vertices[static_cast<std::size_t>(y) * static_cast<std::size_t>(side + 1) +
                     static_cast<std::size_t>(x)];
 }
 
-long PeakKilobytes() {
+long PeakKilobytes()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -50,7 +57,8 @@ long PeakKilobytes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int side = argc > 1 ? std::atoi(argv[1]) : 708;
     if (side < 1) {
         std::fprintf(stderr, "usage: %s [quads per side]\n", argv[0]);

@@ -23,13 +23,14 @@ void BM_SimplifySphere(benchmark::State& state)
         auto surface = mstest::MakeSurface(sphere);
         state.ResumeTiming();
         int status = 0;
-        std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(
-            surface.get(), static_cast<int>(state.range(1)), &status, triangles / 10, 0.0, 0, 0, nullptr));
+        std::unique_ptr<G3Surface> result(
+            QSlimSimplifierAdapter(surface.get(), static_cast<int>(state.range(1)), &status,
+                                   triangles / 10, 0.0, 0, 0, nullptr));
         benchmark::DoNotOptimize(result.get());
     }
     state.counters["triangles"] = triangles;
-    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(triangles) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["tris/s"] = benchmark::Counter(
+        static_cast<double>(triangles) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimplifySphere)
     ->Args({50, 1})

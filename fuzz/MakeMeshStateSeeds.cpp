@@ -11,7 +11,8 @@
 
 namespace {
 
-bool Write(const std::string& dir, const char* name, const mstest::IndexedMesh& input, bool withEdges)
+bool Write(const std::string& dir, const char* name, const mstest::IndexedMesh& input,
+           bool withEdges)
 {
     mstest::TestFactory factory;
     MO::List edges;

@@ -42,8 +42,8 @@ struct ScratchFiles {
     ScratchFiles()
     {
         std::random_device random;
-        const std::string stem = "mesh-state-fuzz-" + std::to_string(random()) + "-" +
-                                 std::to_string(random());
+        const std::string stem =
+            "mesh-state-fuzz-" + std::to_string(random()) + "-" + std::to_string(random());
         const std::filesystem::path dir = std::filesystem::temp_directory_path();
         input = (dir / (stem + "-in.bin")).string();
         resaved = (dir / (stem + "-out.bin")).string();
@@ -107,7 +107,8 @@ void CheckLoaded(MO::MeshAbstract& mesh, MO::List* edges, std::size_t fileSize)
     MO::List& tris = *mesh.GetTriList();
     Require(vertices.CheckInvariants(), "vertex list inconsistent");
     Require(tris.CheckInvariants(), "triangle list inconsistent");
-    Require(static_cast<std::size_t>(vertices.count) * 36 + static_cast<std::size_t>(tris.count) * 48 <=
+    Require(static_cast<std::size_t>(vertices.count) * 36 +
+                    static_cast<std::size_t>(tris.count) * 48 <=
                 fileSize,
             "more elements than the file has records");
 

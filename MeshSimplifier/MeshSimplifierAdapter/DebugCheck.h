@@ -29,12 +29,12 @@ constexpr const char* UnitFileName(const char* path)
 
 }  // namespace MO::detail
 
-#define DEBUG_CHECK(condition, message)                                                        \
-    do {                                                                                       \
-        while (::MO::detail::TraceEnabled()) {                                                 \
-            if (!(condition))                                                                  \
-                OvDebugLine(::MO::detail::UnitFileName(__FILE__), __LINE__, (message), 0);     \
-            if (::MO::detail::TraceEnabled())                                                  \
-                break;                                                                         \
-        }                                                                                      \
+#define DEBUG_CHECK(condition, message)                                                            \
+    do {                                                                                           \
+        while (::MO::detail::TraceEnabled()) {                                                     \
+            if (!(condition))                                                                      \
+                OvDebugLine(::MO::detail::UnitFileName(__FILE__), __LINE__, (message), 0);         \
+            if (::MO::detail::TraceEnabled())                                                      \
+                break;                                                                             \
+        }                                                                                          \
     } while (0)

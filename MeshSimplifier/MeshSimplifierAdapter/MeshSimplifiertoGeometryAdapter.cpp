@@ -95,9 +95,9 @@ int TargetFromPercent(int triangleCount, double percent)
     return static_cast<int>(target);
 }
 
-G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qslimType,
-                           int* status, int targetTris, double percent, int percentMode,
-                           CHECK_LEVEL checkLevel, SimplifierProgress* progress)
+G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qslimType, int* status,
+                           int targetTris, double percent, int percentMode, CHECK_LEVEL checkLevel,
+                           SimplifierProgress* progress)
 {
     // Nothing can be done without a surface, and nothing reported without a status word.
     if (!surface || !status) {

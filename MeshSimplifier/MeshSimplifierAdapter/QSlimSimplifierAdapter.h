@@ -7,16 +7,16 @@
 class G3Surface;
 
 #if defined(_WIN32)
-#  if defined(MESHSIMPLIFIER_BUILDING_DLL)
-#    define MESHSIMPLIFIER_EXPORT __declspec(dllexport)
-#  elif defined(MESHSIMPLIFIER_STATIC)
-     // Linked from the static library: called directly, not through a DLL's import table.
-#    define MESHSIMPLIFIER_EXPORT
-#  else
-#    define MESHSIMPLIFIER_EXPORT __declspec(dllimport)
-#  endif
+#if defined(MESHSIMPLIFIER_BUILDING_DLL)
+#define MESHSIMPLIFIER_EXPORT __declspec(dllexport)
+#elif defined(MESHSIMPLIFIER_STATIC)
+// Linked from the static library: called directly, not through a DLL's import table.
+#define MESHSIMPLIFIER_EXPORT
 #else
-#  define MESHSIMPLIFIER_EXPORT __attribute__((visibility("default")))
+#define MESHSIMPLIFIER_EXPORT __declspec(dllimport)
+#endif
+#else
+#define MESHSIMPLIFIER_EXPORT __attribute__((visibility("default")))
 #endif
 
 // QSLIM_TYPE values: how open borders are treated.
@@ -45,6 +45,7 @@ enum {
 // A null surface or a null status returns null at once (writing 0 to a non-null status) and
 // calls nothing. Allocation failures inside the run are passed on to the caller as exceptions
 // after everything the run created is released.
-extern "C" MESHSIMPLIFIER_EXPORT G3Surface* QSlimSimplifierAdapter(
-    G3Surface* surface, int qslimType, int* status, int targetTris, double percent,
-    int percentMode, CHECK_LEVEL checkLevel, SimplifierProgress* progress);
+extern "C" MESHSIMPLIFIER_EXPORT G3Surface*
+QSlimSimplifierAdapter(G3Surface* surface, int qslimType, int* status, int targetTris,
+                       double percent, int percentMode, CHECK_LEVEL checkLevel,
+                       SimplifierProgress* progress);

@@ -14,9 +14,9 @@ namespace MO {
 using FactoryMaker = AbstractFactory* (*)();
 
 // As QSlimSimplifierAdapter, with the family's factory made by makeFactory.
-G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qslimType,
-                           int* status, int targetTris, double percent, int percentMode,
-                           CHECK_LEVEL checkLevel, SimplifierProgress* progress);
+G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qslimType, int* status,
+                           int targetTris, double percent, int percentMode, CHECK_LEVEL checkLevel,
+                           SimplifierProgress* progress);
 
 // The target for a percentage of triangleCount: triangleCount * 0.01 * percent, evaluated in that
 // order and truncated toward zero. Not a number gives triangleCount (nothing is contracted); a

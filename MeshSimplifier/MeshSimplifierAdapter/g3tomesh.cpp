@@ -40,7 +40,6 @@ int SideOf(MO::TriAbstract* t, MO::VertexAbstract* a, MO::VertexAbstract* b)
     return 2;
 }
 
-
 }  // namespace
 
 int G3ToMesh::Convert(G3Surface* sourceSurface, MO::MeshAbstract* targetMesh, MO::List* edges,
@@ -104,8 +103,8 @@ void G3ToMesh::VertexPass()
     ForEach<G3Vertex>(surface->GetVertexList(), [this](int position, G3Vertex* hostVertex) {
         std::unique_ptr<MO::VertexAbstract> vertex(MO::Allocated(factory->CreateVertex()));
         const double* coo = hostVertex->GetCoo();
-        vertex.get()->SetPosition(MO::Vec4{coo[0] - frameOrigin.x, coo[1] - frameOrigin.y,
-                                           coo[2] - frameOrigin.z, 1.0});
+        vertex.get()->SetPosition(
+            MO::Vec4{coo[0] - frameOrigin.x, coo[1] - frameOrigin.y, coo[2] - frameOrigin.z, 1.0});
         vertex.get()->index = position;
         mesh->GetVertexList()->Append(vertex.get());
         vertexMap[hostVertex] = vertex.release();

@@ -13,7 +13,8 @@ MO::Vec4 MeshToG3::HostCoordinates(MO::VertexAbstract& vertex) const
     if (!hasFrame)
         return p;
     if (frameSource) {
-        const auto* source = dynamic_cast<const G3Vertex*>(frameSource->GetVertexList()->get(vertex.index));
+        const auto* source =
+            dynamic_cast<const G3Vertex*>(frameSource->GetVertexList()->get(vertex.index));
         if (source) {
             const double* c = source->GetCoo();
             if (c[0] - frameOrigin.x == p.x && c[1] - frameOrigin.y == p.y &&

@@ -19,7 +19,8 @@ public:
     AbstractFactory& operator=(const AbstractFactory&) = delete;
 
     // The simplifier takes ownership of commands.
-    virtual MeshSimplifierAbstract* CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) = 0;
+    virtual MeshSimplifierAbstract*
+    CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) = 0;
     // An empty mesh.
     virtual MeshAbstract* CreateMesh() = 0;
     // Elements not yet part of a mesh. A pool-backed family returns null when its pool is

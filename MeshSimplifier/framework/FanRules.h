@@ -60,7 +60,8 @@ bool FanSidesStayManifold(const TriList& tris)
 // fans meeting only at the centre (a bow-tie) make it non-manifold although every side is used
 // at most twice.
 template <class Tri>
-bool IsSingleFan(const VertexAbstract* centre, const TriList& tris, const TriAbstract* without = nullptr)
+bool IsSingleFan(const VertexAbstract* centre, const TriList& tris,
+                 const TriAbstract* without = nullptr)
 {
     thread_local std::vector<FanCornerUse> uses;
     uses.clear();

@@ -16,7 +16,9 @@ ListCommandsBase::~ListCommandsBase()
     data = nullptr;
 }
 
-void ListCommandsBase::OnRemove(List::Node* /*node*/) {}
+void ListCommandsBase::OnRemove(List::Node* /*node*/)
+{
+}
 
 List::~List()
 {

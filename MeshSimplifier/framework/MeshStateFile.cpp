@@ -341,7 +341,8 @@ bool SaveMeshState(MeshAbstract* mesh, const char* path, List* edges)
     if (!file)
         return false;
     FileWriter out(file);
-    const bool complete = WriteMeshSections(*mesh, out) && (!edges || WriteEdgeSection(*edges, out));
+    const bool complete =
+        WriteMeshSections(*mesh, out) && (!edges || WriteEdgeSection(*edges, out));
     const bool written = out.Close();
     return complete && written;
 }

@@ -138,7 +138,7 @@ void PriorityQueue::Insert(Node* node)
             break;
         }
         current = current->left->descendants > current->right->descendants ? current->right
-                                                                              : current->left;
+                                                                           : current->left;
     }
     node->parent = current;
     SiftUp(node);
@@ -179,10 +179,10 @@ void PriorityQueue::InsertAll(std::vector<Node*> nodes)
                 left[c] = p;
                 break;
             }
-            current = below[static_cast<std::size_t>(left[c])] >
-                              below[static_cast<std::size_t>(right[c])]
-                          ? right[c]
-                          : left[c];
+            current =
+                below[static_cast<std::size_t>(left[c])] > below[static_cast<std::size_t>(right[c])]
+                    ? right[c]
+                    : left[c];
         }
         // Sift up along the path: strictly larger keys rise.
         auto at = static_cast<std::size_t>(p);
@@ -323,7 +323,9 @@ void PriorityQueue::Clear(bool deleteNodes)
     root = nullptr;
 }
 
-void PriorityQueue::DumpToFile(const char* /*path*/, const char* /*mode*/) {}
+void PriorityQueue::DumpToFile(const char* /*path*/, const char* /*mode*/)
+{
+}
 
 bool PriorityQueue::CheckTree(bool checkOrder, std::vector<std::string>& problems,
                               std::vector<const Node*>& nodes) const

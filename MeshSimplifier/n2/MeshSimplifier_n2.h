@@ -121,8 +121,8 @@ protected:
     // either is a boundary vertex, when a triangle would turn over, duplicate another, flatten
     // between two locked (or, mode 4, boundary) vertices, when a side would carry more than two
     // triangles, when two open border sides would be glued into one, when the survivor's
-    // triangles would not form one fan, or when no triangle would remain. On success vertex1 is left empty of pairs
-    // for the driver to delete.
+    // triangles would not form one fan, or when no triangle would remain. On success vertex1 is
+    // left empty of pairs for the driver to delete.
     bool ContractPair(VertPair_n2* pair, PriorityQueue* queue);
     bool MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRecord& record);
     // After a committed contraction: re-points b's pairs to a, drops those that a already has

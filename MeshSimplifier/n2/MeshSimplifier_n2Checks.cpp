@@ -148,8 +148,8 @@ void MeshSimplifier_n2::InitQuadrics()
     for (List::Node* n = mesh->vertices.first; n; n = n->next) {
         auto* v = static_cast<Vertex_n2*>(n);
         v->quadric = Mat4{};
-        const bool constrained = (ConstrainsBoundary() && boundaryVertices.count(v)) ||
-                                 lockedVertices.count(v);
+        const bool constrained =
+            (ConstrainsBoundary() && boundaryVertices.count(v)) || lockedVertices.count(v);
         for (TriAbstract* abstractTri : v->tris) {
             const auto* t = static_cast<const Tri_n2*>(abstractTri);
             const Vec4* p[3] = {&Corner(t, 0)->position, &Corner(t, 1)->position,

@@ -47,7 +47,8 @@ bool MeshSimplifier_n2::IsSingleFan(const Vertex_n2* v, const TriAbstract* witho
     return MO::IsSingleFan<Tri_n2>(v, v->tris, without);
 }
 
-MeshSimplifier_n2::ContractionRecord::ContractionRecord(MeshSimplifier_n2* owner) : simplifier(owner)
+MeshSimplifier_n2::ContractionRecord::ContractionRecord(MeshSimplifier_n2* owner)
+    : simplifier(owner)
 {
 }
 

@@ -3,9 +3,9 @@
 // and the finishing repair of a committed one. A local object of one ContractPair call.
 
 #include <cstdint>
-#include <vector>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "framework/PriorityQueue.h"
 #include "framework/Vec4.h"
@@ -43,7 +43,7 @@ public:
     SavedVertex savedVertex1;
     // The logs keep their storage from one contraction to the next: the simplifier reuses one
     // record for the whole run, so a contraction allocates nothing here.
-    std::vector<std::pair<Tri_n2*, std::int32_t>> collapsedTris;  // flag always 1
+    std::vector<std::pair<Tri_n2*, std::int32_t>> collapsedTris;               // flag always 1
     std::vector<std::tuple<Tri_n2*, std::int32_t, Vertex_n2*>> cornerChanges;  // corner, previous
     std::vector<std::pair<Tri_n2*, Vec4>> savedNormals;
     PointerList<Tri_n2*, 8> flatTris;

@@ -10,8 +10,8 @@ namespace MO {
 
 MeshSimplifier_n2Factory::~MeshSimplifier_n2Factory() = default;
 
-MeshSimplifierAbstract* MeshSimplifier_n2Factory::CreateSimplifier(
-    MeshSimplifierAbstract::CommandsBase* commands)
+MeshSimplifierAbstract*
+MeshSimplifier_n2Factory::CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands)
 {
     return new MeshSimplifier_n2(commands);
 }

@@ -12,7 +12,8 @@ public:
     MeshSimplifier_n2Factory() = default;
     ~MeshSimplifier_n2Factory() override;
 
-    MeshSimplifierAbstract* CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) override;
+    MeshSimplifierAbstract*
+    CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) override;
     MeshAbstract* CreateMesh() override;
     VertexAbstract* CreateVertex() override;
     TriAbstract* CreateTri() override;

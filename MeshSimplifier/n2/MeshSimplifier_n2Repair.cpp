@@ -12,7 +12,7 @@ namespace MO {
 
 namespace {
 
-constexpr double kZeroNormal2 = 1e-12;   // squared length of a normal taken as zero
+constexpr double kZeroNormal2 = 1e-12;  // squared length of a normal taken as zero
 // A side is too short to flip across when its squared length is below this fraction of the
 // longest side's: relative, so that a mesh is repaired alike in any unit.
 constexpr double kShortSideRatio2 = 1e-6;

@@ -123,7 +123,8 @@ public:
     // Appends pair to vertPairs and to both its vertices' lists.
     void LinkPair(VertPairWithAllTests* pair);
     // A new pair of v0 and v1 linked everywhere: vertPairs, vertices' lists, index and queue.
-    VertPairWithAllTests* AddPair(VertexWithAllTests* v0, VertexWithAllTests* v1, PriorityQueue& queue);
+    VertPairWithAllTests* AddPair(VertexWithAllTests* v0, VertexWithAllTests* v1,
+                                  PriorityQueue& queue);
     // p . (Q p) for the vertex's position p and quadric Q.
     static double VertexError(VertexWithAllTests* vertex);
     // Outer product of the plane (a, b, c, d) with itself.
@@ -170,8 +171,9 @@ public:
     // a live pair with that key; lockedVertices and boundaryVertices hold only mesh vertices; and
     // when a queue is given, its tree is well linked, counted and in key order and holds exactly
     // the pairs of vertPairs other than `notQueued`.
-    std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
-                                              const VertPairWithAllTests* notQueued = nullptr) const;
+    std::vector<std::string>
+    CheckBookkeeping(const PriorityQueue* queue,
+                     const VertPairWithAllTests* notQueued = nullptr) const;
 
     // --- State of the current run.
     std::int32_t initialTriCount = 0;

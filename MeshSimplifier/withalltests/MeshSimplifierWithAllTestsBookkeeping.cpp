@@ -22,8 +22,9 @@ std::string PairName(const VertPairWithAllTests* p)
 
 }  // namespace
 
-std::vector<std::string> MeshSimplifierWithAllTests::CheckBookkeeping(
-    const PriorityQueue* queue, const VertPairWithAllTests* notQueued) const
+std::vector<std::string>
+MeshSimplifierWithAllTests::CheckBookkeeping(const PriorityQueue* queue,
+                                             const VertPairWithAllTests* notQueued) const
 {
     std::vector<std::string> problems;
     if (!vertPairs.CheckInvariants()) {
@@ -60,8 +61,8 @@ std::vector<std::string> MeshSimplifierWithAllTests::CheckBookkeeping(
                 problems.push_back("vertex " + std::to_string(v->index) +
                                    " lists a pair that is not in the pair list");
             else if (p->vertex0 != v && p->vertex1 != v)
-                problems.push_back("vertex " + std::to_string(v->index) + " lists " +
-                                   PairName(p) + " which does not contain it");
+                problems.push_back("vertex " + std::to_string(v->index) + " lists " + PairName(p) +
+                                   " which does not contain it");
         }
     }
     for (const auto& [key, p] : pairMap) {

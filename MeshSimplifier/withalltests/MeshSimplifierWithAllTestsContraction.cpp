@@ -160,7 +160,8 @@ bool MeshSimplifierWithAllTests::MergeTopology(VertexWithAllTests* vertex0,
             }
             int locked = 0;
             for (VertexAbstract* v : t->vertices)
-                locked += static_cast<int>(lockedVertices.count(static_cast<VertexWithAllTests*>(v)));
+                locked +=
+                    static_cast<int>(lockedVertices.count(static_cast<VertexWithAllTests*>(v)));
             if (locked > 1)
                 return false;
             record.flatTris.push_back(t);
@@ -183,8 +184,9 @@ void MeshSimplifierWithAllTests::MergePairLists(VertexWithAllTests* vertex0,
         VertPairWithAllTests* q = *it;
         VertexWithAllTests* w = q->vertex0 == vertex1 ? q->vertex1 : q->vertex0;
         const bool redundant =
-            std::any_of(vertex0->pairs.begin(), vertex0->pairs.end(),
-                        [w](VertPairWithAllTests* r) { return r->vertex0 == w || r->vertex1 == w; });
+            std::any_of(vertex0->pairs.begin(), vertex0->pairs.end(), [w](VertPairWithAllTests* r) {
+                return r->vertex0 == w || r->vertex1 == w;
+            });
         if (!redundant) {
             pairMap.erase({q->vertex0, q->vertex1});
             if (q->vertex0 == vertex1)

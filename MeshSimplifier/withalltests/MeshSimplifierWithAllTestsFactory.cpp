@@ -8,8 +8,8 @@
 
 namespace MO {
 
-MeshSimplifierAbstract* MeshSimplifierWithAllTestsFactory::CreateSimplifier(
-    MeshSimplifierAbstract::CommandsBase* commands)
+MeshSimplifierAbstract*
+MeshSimplifierWithAllTestsFactory::CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands)
 {
     return new MeshSimplifierWithAllTests(commands);
 }

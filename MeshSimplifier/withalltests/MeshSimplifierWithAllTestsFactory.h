@@ -12,7 +12,8 @@ public:
     ~MeshSimplifierWithAllTestsFactory() override = default;
 
     // A MeshSimplifierWithAllTests owning commands.
-    MeshSimplifierAbstract* CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) override;
+    MeshSimplifierAbstract*
+    CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands) override;
     MeshAbstract* CreateMesh() override;
     VertexAbstract* CreateVertex() override;
     TriAbstract* CreateTri() override;

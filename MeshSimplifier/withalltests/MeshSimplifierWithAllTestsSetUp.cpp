@@ -34,7 +34,6 @@ bool AddressLess(const VertexAbstract* a, const VertexAbstract* b)
     return std::less<const VertexAbstract*>()(a, b);
 }
 
-
 // Sorts the records (each already sorted inside) and appends the handles of every record equal
 // to its predecessor to defects. True when there was one.
 template <std::size_t N>
@@ -168,20 +167,26 @@ void MeshSimplifierWithAllTests::InitQuadrics()
                 Vec4Sub(a, p1, p0);
                 Vec4Sub(b, p2, p0);
                 pv = &p0;
-                sides[0][0] = &p0; sides[0][1] = &p1;
-                sides[1][0] = &p0; sides[1][1] = &p2;
+                sides[0][0] = &p0;
+                sides[0][1] = &p1;
+                sides[1][0] = &p0;
+                sides[1][1] = &p2;
             } else if (corner == 1) {
                 Vec4Sub(a, p2, p1);
                 Vec4Sub(b, p0, p1);
                 pv = &p1;
-                sides[0][0] = &p0; sides[0][1] = &p1;
-                sides[1][0] = &p1; sides[1][1] = &p2;
+                sides[0][0] = &p0;
+                sides[0][1] = &p1;
+                sides[1][0] = &p1;
+                sides[1][1] = &p2;
             } else {
                 Vec4Sub(a, p0, p2);
                 Vec4Sub(b, p1, p2);
                 pv = &p2;
-                sides[0][0] = &p0; sides[0][1] = &p2;
-                sides[1][0] = &p2; sides[1][1] = &p1;
+                sides[0][0] = &p0;
+                sides[0][1] = &p2;
+                sides[1][0] = &p2;
+                sides[1][1] = &p1;
             }
             Vec4 normal{0.0, 0.0, 0.0, 1.0};
             Cross3(a, b, normal);

@@ -1,7 +1,6 @@
 #pragma once
 // Mesh vertex of the WithAllTests family, allocated on the general heap.
 
-
 #include "framework/Mat4.h"
 #include "framework/Vec4.h"
 #include "framework/VertexAbstract.h"

@@ -65,13 +65,17 @@ bool OvRWDebugGetEnable() {
 void OvDebugLine(const char* file, int line, const char* message, int level) {
     SinkState& state = GetSinkState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.sink(state.userData, file != nullptr ? file : "", line,
-               message != nullptr ? message : "", level);
+    state.sink(state.userData, file != nullptr ? file : "", line, message != nullptr ? message : "",
+               level);
 }
 
-void OvDebugSetEnable(bool enable) { GetSettings().debug.store(enable); }
+void OvDebugSetEnable(bool enable) {
+    GetSettings().debug.store(enable);
+}
 
-void OvRWDebugSetEnable(bool enable) { GetSettings().rwDebug.store(enable); }
+void OvRWDebugSetEnable(bool enable) {
+    GetSettings().rwDebug.store(enable);
+}
 
 void OvDebugSetSink(OvDebugSinkFn sink, void* userData) {
     SinkState& state = GetSinkState();
@@ -80,9 +84,13 @@ void OvDebugSetSink(OvDebugSinkFn sink, void* userData) {
     state.userData = sink != nullptr ? userData : nullptr;
 }
 
-std::uint64_t OvDebugGetEnableQueryCount() { return debugQueries.load(); }
+std::uint64_t OvDebugGetEnableQueryCount() {
+    return debugQueries.load();
+}
 
-std::uint64_t OvRWDebugGetEnableQueryCount() { return rwDebugQueries.load(); }
+std::uint64_t OvRWDebugGetEnableQueryCount() {
+    return rwDebugQueries.load();
+}
 
 void OvDebugResetQueryCounts() {
     debugQueries.store(0);

@@ -18,7 +18,9 @@ double Orient(const Point2& a, const Point2& b, const Point2& c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool SamePoint(const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(const Point2& a, const Point2& b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 // Inside or on the border of the counter-clockwise triangle (a, b, c).
 bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c) {
@@ -154,8 +156,8 @@ private:
         }
         // Sides measured against the whole box's, so that a long thin polygon (a comb's teeth
         // along a base line) gets its rows of corners apart early rather than only thin slices.
-        const bool alongX = (node.maxX - node.minX) * rootHeight_ >=
-                            (node.maxY - node.minY) * rootWidth_;
+        const bool alongX =
+            (node.maxX - node.minX) * rootHeight_ >= (node.maxY - node.minY) * rootWidth_;
         const int middle = first + (last - first) / 2;
         const auto begin = order_.begin();
         std::nth_element(begin + first, begin + middle, begin + last, [&](int i, int j) {

@@ -16,7 +16,9 @@ void G3Obj::ReleaseExData() {
     exData_ = nullptr;
 }
 
-G3Obj::~G3Obj() { ReleaseExData(); }
+G3Obj::~G3Obj() {
+    ReleaseExData();
+}
 
 const G3ExData& G3Obj::GetExData() const {
     static const G3ExData none;

@@ -1,6 +1,7 @@
 #include "Polykern/G3Point.h"
 
-G3Point::G3Point(double x, double y, double z) : coo_{x, y, z} {}
+G3Point::G3Point(double x, double y, double z) : coo_{x, y, z} {
+}
 
 G3Point::~G3Point() = default;
 

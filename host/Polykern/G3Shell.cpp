@@ -31,7 +31,8 @@ G3Vertex* G3Shell::AddVertex(double x, double y, double z, unsigned flags) {
 }
 
 bool G3Shell::Contains(const G3Vertex* vertex) const {
-    return vertex != nullptr && vertex->shell_ == this && vertices_.get(vertex->position_) == vertex;
+    return vertex != nullptr && vertex->shell_ == this &&
+           vertices_.get(vertex->position_) == vertex;
 }
 
 bool G3Shell::Contains(const G3Facet* facet) const {

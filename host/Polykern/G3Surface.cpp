@@ -72,7 +72,9 @@ G3Facet* G3Surface::AddFacet(int vertexCount, G3Vertex** vertices, int flags, G3
     return facet;
 }
 
-void G3Surface::Update(CHECK_LEVEL level) { RebuildEdges(level); }
+void G3Surface::Update(CHECK_LEVEL level) {
+    RebuildEdges(level);
+}
 
 void G3Surface::RebuildEdges(CHECK_LEVEL level) {
     DiscardEdges();

@@ -4,7 +4,9 @@
 
 GArrayCollection::~GArrayCollection() = default;
 
-int GArrayCollection::GetCount() const { return static_cast<int>(entries_.size()); }
+int GArrayCollection::GetCount() const {
+    return static_cast<int>(entries_.size());
+}
 
 GObj* GArrayCollection::get(int position) const {
     if (position < 0 || position >= GetCount()) {
@@ -32,11 +34,13 @@ int GArrayCollection::Find(const GObj* obj) const {
 }
 
 int GArrayCollection::GetNonNullCount() const {
-    return static_cast<int>(
-        std::count_if(entries_.begin(), entries_.end(), [](const GObj* o) { return o != nullptr; }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                          [](const GObj* o) { return o != nullptr; }));
 }
 
-void GArrayCollection::Clear() { entries_.clear(); }
+void GArrayCollection::Clear() {
+    entries_.clear();
+}
 
 void GArrayCollection::Reserve(int count) {
     if (count > 0) {

@@ -52,7 +52,8 @@ struct GHeap::Impl {
 
     // Adds one chunk and threads its blocks onto the free list. False when it cannot.
     bool Grow() {
-        if (blockSize == 0 || blocksPerChunk > std::numeric_limits<std::size_t>::max() / blockSize) {
+        if (blockSize == 0 ||
+            blocksPerChunk > std::numeric_limits<std::size_t>::max() / blockSize) {
             return false;
         }
         unsigned char* chunk = nullptr;
@@ -77,7 +78,8 @@ struct GHeap::Impl {
         for (const unsigned char* chunk : chunks) {
             const unsigned char* end = chunk + ChunkBytes();
             if (!before(p, chunk) && before(p, end)) {
-                const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(p) - chunk);
+                const auto offset =
+                    static_cast<std::size_t>(static_cast<const unsigned char*>(p) - chunk);
                 return offset % blockSize == 0;
             }
         }
@@ -92,7 +94,9 @@ GHeap::GHeap(const char* name, std::size_t elementSize, int blocksPerChunk) : im
     impl_->blocksPerChunk = blocksPerChunk < 1 ? 1 : static_cast<std::size_t>(blocksPerChunk);
 }
 
-GHeap::~GHeap() { delete impl_; }
+GHeap::~GHeap() {
+    delete impl_;
+}
 
 void* GHeap::Alloc() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -119,11 +123,17 @@ void GHeap::SetUsedLimit(std::size_t limit) {
     impl_->usedLimit = limit;
 }
 
-const char* GHeap::GetName() const { return impl_->name.c_str(); }
+const char* GHeap::GetName() const {
+    return impl_->name.c_str();
+}
 
-std::size_t GHeap::GetElementSize() const { return impl_->elementSize; }
+std::size_t GHeap::GetElementSize() const {
+    return impl_->elementSize;
+}
 
-int GHeap::GetBlocksPerChunk() const { return static_cast<int>(impl_->blocksPerChunk); }
+int GHeap::GetBlocksPerChunk() const {
+    return static_cast<int>(impl_->blocksPerChunk);
+}
 
 std::size_t GHeap::GetUsedCount() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -153,9 +153,9 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
             std::unique_ptr<G3Surface> source = MakeSurface(mesh);
             mesh = PolygonMesh();  // the surface has it now; free the copy
             const auto start = Clock::now();
-            std::unique_ptr<G3Surface> simplified(QSlimSimplifierAdapter(
-                source.get(), qslimType, &status, target.targetTriangles, percent,
-                target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge));
+            std::unique_ptr<G3Surface> simplified(
+                QSlimSimplifierAdapter(source.get(), qslimType, &status, target.targetTriangles,
+                                       percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge));
             simplifySeconds = SecondsSince(start);
             source.reset();
             if (simplified) {

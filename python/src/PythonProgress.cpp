@@ -5,8 +5,7 @@ namespace py = pybind11;
 // The base class reads stop_ through its cancel pointer: Step then returns false and Cancelled()
 // says that the result is partial.
 PythonProgress::PythonProgress(py::object callback, bool checkSignals)
-    : ProgressReporter(&stop_, nullptr), callback_(std::move(callback)),
-      checkSignals_(checkSignals)
+    : ProgressReporter(&stop_, nullptr), callback_(std::move(callback)), checkSignals_(checkSignals)
 {
 }
 

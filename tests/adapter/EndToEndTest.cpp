@@ -29,11 +29,13 @@ struct RunResult {
     IndexedMesh result;
 };
 
-RunResult Simplify(const IndexedMesh& input, int type, int target, SimplifierProgress* progress = nullptr)
+RunResult Simplify(const IndexedMesh& input, int type, int target,
+                   SimplifierProgress* progress = nullptr)
 {
     auto source = mstest::MakeSurface(input);
     RunResult run;
-    run.surface.reset(QSlimSimplifierAdapter(source.get(), type, &run.status, target, 0.0, 0, 0, progress));
+    run.surface.reset(
+        QSlimSimplifierAdapter(source.get(), type, &run.status, target, 0.0, 0, 0, progress));
     if (run.surface)
         run.result = mstest::SurfaceToIndexed(*run.surface);
     return run;
@@ -54,7 +56,8 @@ Checked Check(const IndexedMesh& mesh)
     auto built = mstest::BuildMesh(mesh, factory, edges);
     const double origin[3] = {0, 0, 0};
     return {mstest::CheckMeshInvariants(*built), mstest::CheckClosedManifold(*built),
-            mstest::EulerCharacteristic(*built), mstest::CountTrianglesFacingInward(*built, origin)};
+            mstest::EulerCharacteristic(*built),
+            mstest::CountTrianglesFacingInward(*built, origin)};
 }
 
 using Point = std::tuple<double, double, double>;
@@ -70,7 +73,8 @@ std::set<Point> BorderPoints(const IndexedMesh& mesh)
     std::map<std::pair<int, int>, int> users;
     for (const auto& t : mesh.triangles)
         for (int k = 0; k < 3; ++k)
-            ++users[std::minmax(t[static_cast<std::size_t>(k)], t[static_cast<std::size_t>((k + 1) % 3)])];
+            ++users[std::minmax(t[static_cast<std::size_t>(k)],
+                                t[static_cast<std::size_t>((k + 1) % 3)])];
     std::set<Point> out;
     for (const auto& [side, count] : users) {
         if (count != 1)
@@ -145,7 +149,8 @@ TEST(EndToEndTest, BorderModesDifferOnAnOpenGrid)
             for (const Point& p : BorderPoints(run.result)) {
                 const double x = std::get<0>(p);
                 const double y = std::get<1>(p);
-                const double onEdge = std::min({std::fabs(x), std::fabs(y), std::fabs(1 - x), std::fabs(1 - y)});
+                const double onEdge =
+                    std::min({std::fabs(x), std::fabs(y), std::fabs(1 - x), std::fabs(1 - y)});
                 EXPECT_LT(onEdge, 1e-3) << "border vertex left the border at " << x << ", " << y;
             }
         }
@@ -179,15 +184,16 @@ TEST_P(DefectTest, StatusTwoAndDefectVerticesNeverMove)
     for (const MO::Vec4& p : run.result.positions)
         out.insert(Key(p));
     for (int v : c.fixed)
-        EXPECT_EQ(out.count(Key(c.mesh.positions[static_cast<std::size_t>(v)])), 1u) << "vertex " << v;
+        EXPECT_EQ(out.count(Key(c.mesh.positions[static_cast<std::size_t>(v)])), 1u)
+            << "vertex " << v;
     EXPECT_LT(run.result.triangles.size(), c.mesh.triangles.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Defects, DefectTest,
-    ::testing::Values(DefectCase{"DuplicateTriangle", mstest::MakeGridWithDuplicateTriangle(6, 6),
-                                 {0, 1, 8}},
-                      DefectCase{"NonManifoldFin", mstest::MakeNonManifoldFin(), {5, 10}}),
+    ::testing::Values(
+        DefectCase{"DuplicateTriangle", mstest::MakeGridWithDuplicateTriangle(6, 6), {0, 1, 8}},
+        DefectCase{"NonManifoldFin", mstest::MakeNonManifoldFin(), {5, 10}}),
     [](const ::testing::TestParamInfo<DefectCase>& param) { return param.param.name; });
 
 TEST(EndToEndTest, ProgressSeesStepsAboveTheTargetInOrder)
@@ -195,9 +201,9 @@ TEST(EndToEndTest, ProgressSeesStepsAboveTheTargetInOrder)
     mstest::RecordingProgress progress;
     RunResult run = Simplify(mstest::MakeSphere(12, 16), 1, 100, &progress);
     ASSERT_NE(run.surface, nullptr);
-    EXPECT_EQ(progress.calls, (std::vector<std::string>{"BeforeUpdate", "AfterTriangulate",
-                                                        "BeforeSimplify", "Step", "AfterSimplify",
-                                                        "BeforeBuild", "AfterBuild"}));
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::string>{"BeforeUpdate", "AfterTriangulate", "BeforeSimplify",
+                                        "Step", "AfterSimplify", "BeforeBuild", "AfterBuild"}));
     ASSERT_FALSE(progress.stepCounts.empty());
     EXPECT_EQ(progress.stepCounts.front(), progress.simplifyCount);
     for (std::size_t i = 0; i < progress.stepCounts.size(); ++i) {
@@ -240,12 +246,15 @@ TEST(EndToEndTest, PolygonsAreTriangulatedFirst)
             v.push_back(surface->AddVertex(i, j, 0.1 * i * j, 0));
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
-            G3Vertex* quad[4] = {v[static_cast<std::size_t>(j * 5 + i)], v[static_cast<std::size_t>(j * 5 + i + 1)],
-                                 v[static_cast<std::size_t>(j * 5 + i + 6)], v[static_cast<std::size_t>(j * 5 + i + 5)]};
+            G3Vertex* quad[4] = {v[static_cast<std::size_t>(j * 5 + i)],
+                                 v[static_cast<std::size_t>(j * 5 + i + 1)],
+                                 v[static_cast<std::size_t>(j * 5 + i + 6)],
+                                 v[static_cast<std::size_t>(j * 5 + i + 5)]};
             surface->AddFacet(4, quad, 1, nullptr, nullptr);
         }
     int status = -1;
-    std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(surface.get(), 2, &status, 0, 50.0, 1, 0, nullptr));
+    std::unique_ptr<G3Surface> result(
+        QSlimSimplifierAdapter(surface.get(), 2, &status, 0, 50.0, 1, 0, nullptr));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(surface->GetFacetCount(), 32) << "the source surface was triangulated in place";
@@ -270,7 +279,8 @@ TEST(EndToEndTest, EveryFacetCarriesTheMaterialOfASourceFacetNearby)
         f->SetExData(data);
     }
     int status = -1;
-    std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(source.get(), 1, &status, 300, 0.0, 0, 0, nullptr));
+    std::unique_ptr<G3Surface> result(
+        QSlimSimplifierAdapter(source.get(), 1, &status, 300, 0.0, 0, 0, nullptr));
     ASSERT_NE(result, nullptr);
     GArrayCollection* out = result->GetFacetList();
     int north = 0;
@@ -283,7 +293,8 @@ TEST(EndToEndTest, EveryFacetCarriesTheMaterialOfASourceFacetNearby)
         for (G3Vertex* c : corners)
             z += c->GetCoo()[2] / 3;
         const G3ExData& data = f->GetExData();
-        ASSERT_TRUE(data.materialId == 1 || data.materialId == 2) << "facet " << i << " lost its data";
+        ASSERT_TRUE(data.materialId == 1 || data.materialId == 2)
+            << "facet " << i << " lost its data";
         EXPECT_EQ(data.name, data.materialId == 1 ? "north" : "south");
         // A facet keeps the data of the triangle it descends from, which lay on its side.
         if (data.materialId == 1)
@@ -333,15 +344,16 @@ TEST_P(ScaleTest, ResultIsTheScaledResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scales, ScaleTest,
-    ::testing::Values(ScaleCase{"ScaledUp", 1024.0, 1},
-                      ScaleCase{"ScaledDown", 1.0 / 16.0, 1},
-                      ScaleCase{"ScaledKeptBorder", 1024.0, 2},
-                      ScaleCase{"ScaledLockedBorder", 1.0 / 16.0, 4},
-                      ScaleCase{"Micrometres", 1.0 / 1048576.0, 1},
-                      ScaleCase{"MillimetresKeptBorder", 1.0 / 1024.0, 2},
-                      ScaleCase{"KilometresKeptBorder", 1024.0 * 64.0, 2}),
-    [](const ::testing::TestParamInfo<ScaleCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Scales, ScaleTest,
+                         ::testing::Values(ScaleCase{"ScaledUp", 1024.0, 1},
+                                           ScaleCase{"ScaledDown", 1.0 / 16.0, 1},
+                                           ScaleCase{"ScaledKeptBorder", 1024.0, 2},
+                                           ScaleCase{"ScaledLockedBorder", 1.0 / 16.0, 4},
+                                           ScaleCase{"Micrometres", 1.0 / 1048576.0, 1},
+                                           ScaleCase{"MillimetresKeptBorder", 1.0 / 1024.0, 2},
+                                           ScaleCase{"KilometresKeptBorder", 1024.0 * 64.0, 2}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace

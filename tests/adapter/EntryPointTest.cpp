@@ -40,8 +40,9 @@ protected:
     std::unique_ptr<G3Surface> Run(G3Surface* surface, int type, int target, double percent = 0.0,
                                    int percentMode = 0, SimplifierProgress* listener = nullptr)
     {
-        return std::unique_ptr<G3Surface>(MO::SimplifySurface(
-            MakeRecordingFactory, surface, type, &status, target, percent, percentMode, 0, listener));
+        return std::unique_ptr<G3Surface>(MO::SimplifySurface(MakeRecordingFactory, surface, type,
+                                                              &status, target, percent, percentMode,
+                                                              0, listener));
     }
 
     mstest::TraceCapture trace;
@@ -141,9 +142,9 @@ TEST_F(EntryPointTest, NullSurfaceOrStatusReturnsNullAndCallsNothing)
               nullptr);
     EXPECT_EQ(status, 0);
     auto surface = mstest::MakeSurface(mstest::MakeTetrahedron());
-    EXPECT_EQ(MO::SimplifySurface(MakeRecordingFactory, surface.get(), 1, nullptr, 0, 0, 0, 0,
-                                  &progress),
-              nullptr);
+    EXPECT_EQ(
+        MO::SimplifySurface(MakeRecordingFactory, surface.get(), 1, nullptr, 0, 0, 0, 0, &progress),
+        nullptr);
     EXPECT_TRUE(progress.calls.empty());
     EXPECT_EQ(surface->GetEdgeCount(), 0);
     EXPECT_TRUE(trace.lines.empty());
@@ -220,9 +221,9 @@ TEST_F(EntryPointTest, ExceptionsReleaseEverythingAndPassOn)
     auto surface = mstest::MakeSurface(mstest::MakeGrid(3, 3));
     g_trianglesBeforeFailure = 5;
     status = 9;
-    EXPECT_THROW(MO::SimplifySurface(MakeFailingFactory, surface.get(), 1, &status, 0, 0, 0, 0,
-                                     &progress),
-                 std::bad_alloc);
+    EXPECT_THROW(
+        MO::SimplifySurface(MakeFailingFactory, surface.get(), 1, &status, 0, 0, 0, 0, &progress),
+        std::bad_alloc);
     EXPECT_EQ(g_meshesAlive, 0);
     EXPECT_EQ(status, 0) << "the status keeps the value it had when the exception arose";
     // The address sanitizer build checks that nothing else leaked.

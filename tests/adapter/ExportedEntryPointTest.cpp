@@ -23,7 +23,8 @@ TEST(ExportedEntryPointTest, LoadsAndSimplifiesThroughTheUnmangledName)
     auto surface = mstest::MakeSurface(mstest::MakeSphere(12, 16));
     const int before = surface->GetFacetCount();
     int status = -1;
-    std::unique_ptr<G3Surface> result(entry(surface.get(), 1, &status, before / 4, 0.0, 0, 0, nullptr));
+    std::unique_ptr<G3Surface> result(
+        entry(surface.get(), 1, &status, before / 4, 0.0, 0, 0, nullptr));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_LE(result->GetFacetCount(), before / 4);

@@ -33,7 +33,8 @@ IndexedMesh Quantized(IndexedMesh mesh)
 
 IndexedMesh Simplify(const IndexedMesh& input, double offset, int type)
 {
-    const IndexedMesh moved = mstest::Transformed(input, 1.0, MO::Vec4{offset, offset, offset, 1.0});
+    const IndexedMesh moved =
+        mstest::Transformed(input, 1.0, MO::Vec4{offset, offset, offset, 1.0});
     auto surface = mstest::MakeSurface(moved);
     int status = -1;
     const int target = static_cast<int>(input.triangles.size()) / 4;
@@ -88,11 +89,13 @@ TEST(FarFromOrigin, LockedBorderKeepsItsExactCoordinates)
     // Coordinates that a subtraction and addition of the frame's centre would round.
     IndexedMesh grid = mstest::MakeWavyGrid(10, 10, 0.7);
     for (double offset : {0.0, 12345.678901234567, 1e6 + 1.0 / 3.0}) {
-        const IndexedMesh input = mstest::Transformed(grid, 1.0, MO::Vec4{offset, -offset, offset, 1.0});
+        const IndexedMesh input =
+            mstest::Transformed(grid, 1.0, MO::Vec4{offset, -offset, offset, 1.0});
         auto surface = mstest::MakeSurface(input);
         int status = -1;
         std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(
-            surface.get(), 4, &status, static_cast<int>(grid.triangles.size()) / 4, 0.0, 0, 0, nullptr));
+            surface.get(), 4, &status, static_cast<int>(grid.triangles.size()) / 4, 0.0, 0, 0,
+            nullptr));
         ASSERT_TRUE(result);
         const IndexedMesh out = mstest::SurfaceToIndexed(*result);
         std::set<std::tuple<double, double, double>> kept;

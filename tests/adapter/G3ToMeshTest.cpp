@@ -119,7 +119,8 @@ TEST_F(G3ToMeshTest, QuadrilateralStopsTheConversion)
         hv.push_back(surface->AddVertex(p.x, p.y, p.z, 0));
     for (std::size_t i = 0; i < 7; ++i) {
         const auto& t = strip.triangles[i];
-        G3Vertex* corners[3] = {hv[static_cast<std::size_t>(t[0])], hv[static_cast<std::size_t>(t[1])],
+        G3Vertex* corners[3] = {hv[static_cast<std::size_t>(t[0])],
+                                hv[static_cast<std::size_t>(t[1])],
                                 hv[static_cast<std::size_t>(t[2])]};
         surface->AddFacet(3, corners, 1, nullptr, nullptr);
     }
@@ -156,7 +157,8 @@ TEST_F(G3ToMeshTest, SurfaceWithoutFacetsOrVertices)
     EXPECT_EQ(converter.frameOrigin.x, 2.5);
     EXPECT_EQ(converter.frameOrigin.y, 3.5);
     EXPECT_EQ(converter.frameOrigin.z, 4.5);
-    const MO::Vec4* p = static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->last)->GetPosition();
+    const MO::Vec4* p =
+        static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->last)->GetPosition();
     EXPECT_EQ(p->x, 1.5);
     EXPECT_EQ(p->y, 1.5);
     EXPECT_EQ(p->z, 1.5);

@@ -32,7 +32,7 @@ protected:
 TEST_F(MeshToG3Test, EmitsUsedVerticesAndOneSingleSidedFacetPerTriangle)
 {
     mstest::IndexedMesh input = mstest::MakeGrid(2, 1);  // 6 vertices, 4 triangles
-    input.positions.push_back({7, 7, 7, 1});           // a vertex without triangles
+    input.positions.push_back({7, 7, 7, 1});             // a vertex without triangles
     Build(input);
     auto* first = static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->first);
     first->GetPosition()->w = 5;  // the fourth component is not used
@@ -61,7 +61,7 @@ TEST_F(MeshToG3Test, EmitsUsedVerticesAndOneSingleSidedFacetPerTriangle)
 TEST_F(MeshToG3Test, CarriesExtendedDataFromEachSourceFacet)
 {
     const mstest::IndexedMesh input = mstest::MakeGrid(2, 2);  // 8 triangles
-    auto source = mstest::MakeSurface(input);                   // facet i has material i
+    auto source = mstest::MakeSurface(input);                  // facet i has material i
     Build(input);
     // Reverse the triangle indices: triangle k now names source facet 7 - k; leave triangle 3
     // without an entry and triangle 4 with a null entry.

@@ -145,10 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
     Pools, PoolExhaustionTest,
     ::testing::Values(
         DryPoolCase{"MeshPool", &MO::Heaps_n2::Mesh, Moment::BeforeCall, None},
-        DryPoolCase{"VertexPoolInConversion", &MO::Heaps_n2::Vertex, Moment::BeforeCall, HalfTheVertices},
-        DryPoolCase{"TrianglePoolInConversion", &MO::Heaps_n2::Tri, Moment::BeforeCall, HalfTheTriangles},
-        DryPoolCase{"EdgePoolInConversion", &MO::Heaps_n2::Edge, Moment::BeforeCall, HalfTheTriangles},
-        DryPoolCase{"PairPoolInSetUp", &MO::Heaps_n2::VertPair, Moment::BeforeSimplify, HalfTheTriangles},
+        DryPoolCase{"VertexPoolInConversion", &MO::Heaps_n2::Vertex, Moment::BeforeCall,
+                    HalfTheVertices},
+        DryPoolCase{"TrianglePoolInConversion", &MO::Heaps_n2::Tri, Moment::BeforeCall,
+                    HalfTheTriangles},
+        DryPoolCase{"EdgePoolInConversion", &MO::Heaps_n2::Edge, Moment::BeforeCall,
+                    HalfTheTriangles},
+        DryPoolCase{"PairPoolInSetUp", &MO::Heaps_n2::VertPair, Moment::BeforeSimplify,
+                    HalfTheTriangles},
         // Only a flip makes triangles once the loop runs: the first one finds the pool dry.
         DryPoolCase{"TrianglePoolInTheRepair", &MO::Heaps_n2::Tri, Moment::EveryStep, OneLess}),
     [](const ::testing::TestParamInfo<DryPoolCase>& param) { return param.param.name; });

@@ -49,7 +49,8 @@ int FlatTriangles(const IndexedMesh& mesh)
         const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
         const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
         auto length2 = [](const MO::Vec4& p, const MO::Vec4& q) {
-            return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+            return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                   (p.z - q.z) * (p.z - q.z);
         };
         const double longest2 = std::max({length2(a, b), length2(b, c), length2(c, a)});
         if (area2 <= 1e-6 * longest2)
@@ -72,8 +73,8 @@ TEST(ZeroArea, CleanFlatInputsGiveNoFlatTriangles)
                 auto surface = mstest::MakeSurface(input.mesh);
                 int status = -1;
                 const int target = static_cast<int>(ratio * input.mesh.triangles.size());
-                std::unique_ptr<G3Surface> result(
-                    QSlimSimplifierAdapter(surface.get(), type, &status, target, 0.0, 0, 0, nullptr));
+                std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(
+                    surface.get(), type, &status, target, 0.0, 0, 0, nullptr));
                 ASSERT_TRUE(result);
                 const IndexedMesh out = mstest::SurfaceToIndexed(*result);
                 EXPECT_EQ(FlatTriangles(out), 0)

@@ -140,15 +140,16 @@ TEST_P(AgreeingFamilies, GiveTheSameMeshOnCleanClosedMeshes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, AgreeingFamilies,
-    ::testing::Values(AgreedCase{"SmallSphere", mstest::MakeSphere(8, 12)},
-                      AgreedCase{"Sphere", mstest::MakeSphere(12, 16)},
-                      AgreedCase{"FineSphere", mstest::MakeSphere(16, 24)},
-                      AgreedCase{"SmallTorus", mstest::MakeTorus(12, 6)},
-                      AgreedCase{"Torus", mstest::MakeTorus(16, 8)},
-                      AgreedCase{"FineTorus", mstest::MakeTorus(24, 12)}),
-    [](const ::testing::TestParamInfo<AgreedCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shapes, AgreeingFamilies,
+                         ::testing::Values(AgreedCase{"SmallSphere", mstest::MakeSphere(8, 12)},
+                                           AgreedCase{"Sphere", mstest::MakeSphere(12, 16)},
+                                           AgreedCase{"FineSphere", mstest::MakeSphere(16, 24)},
+                                           AgreedCase{"SmallTorus", mstest::MakeTorus(12, 6)},
+                                           AgreedCase{"Torus", mstest::MakeTorus(16, 8)},
+                                           AgreedCase{"FineTorus", mstest::MakeTorus(24, 12)}),
+                         [](const ::testing::TestParamInfo<AgreedCase>& param) {
+                             return param.param.name;
+                         });
 
 // On manifold inputs with a border, both families refuse the contractions that would make the
 // result non-manifold or leave its dual graph wrong.

@@ -107,9 +107,8 @@ TEST_P(EntryPointWithAllTests, RunsTheWholeSequenceAndBuildsAValidSurface)
     const std::set<Point> sourceBorder = BorderPoints(mstest::SurfaceToIndexed(*source));
     mstest::RecordingProgress progress;
     int status = -1;
-    std::unique_ptr<G3Surface> result(MO::SimplifySurface(MakeWithAllTestsFactory, source.get(),
-                                                          c.type, &status, c.target, 0.0, 0, 0,
-                                                          &progress));
+    std::unique_ptr<G3Surface> result(MO::SimplifySurface(
+        MakeWithAllTestsFactory, source.get(), c.type, &status, c.target, 0.0, 0, 0, &progress));
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result.get(), source.get());
     EXPECT_EQ(status, 1);
@@ -156,14 +155,14 @@ TEST_P(EntryPointWithAllTests, RunsTheWholeSequenceAndBuildsAValidSurface)
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, EntryPointWithAllTests,
     ::testing::Values(
-        SurfaceCase{"Sphere", [] { return mstest::MakeSurface(mstest::MakeSphere(8, 12)); }, 1,
-                    40, 168, true},
-        SurfaceCase{"GridFree", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); },
-                    1, 40, 128, false},
-        SurfaceCase{"GridKept", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); },
-                    2, 40, 128, false},
-        SurfaceCase{"GridLocked", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); },
-                    4, 40, 128, false},
+        SurfaceCase{"Sphere", [] { return mstest::MakeSurface(mstest::MakeSphere(8, 12)); }, 1, 40,
+                    168, true},
+        SurfaceCase{"GridFree", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); }, 1,
+                    40, 128, false},
+        SurfaceCase{"GridKept", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); }, 2,
+                    40, 128, false},
+        SurfaceCase{"GridLocked", [] { return mstest::MakeSurface(mstest::MakeWavyGrid(8, 8)); }, 4,
+                    40, 128, false},
         SurfaceCase{"Quads", [] { return MakeQuadSurface(6, 6); }, 2, 20, 72, false}),
     [](const ::testing::TestParamInfo<SurfaceCase>& param) { return param.param.name; });
 
@@ -174,8 +173,8 @@ TEST_F(EntryPointWithAllTestsRun, PercentageBecomesTheTarget)
     auto source = mstest::MakeSurface(mstest::MakeSphere(8, 12));
     mstest::RecordingProgress progress;
     int status = -1;
-    std::unique_ptr<G3Surface> result(MO::SimplifySurface(
-        MakeWithAllTestsFactory, source.get(), 1, &status, 0, 25.0, 1, 0, &progress));
+    std::unique_ptr<G3Surface> result(MO::SimplifySurface(MakeWithAllTestsFactory, source.get(), 1,
+                                                          &status, 0, 25.0, 1, 0, &progress));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(progress.simplifyCount, 168);
@@ -189,8 +188,8 @@ TEST_F(EntryPointWithAllTestsRun, CancelledRunStillBuildsThePartResult)
     mstest::RecordingProgress progress;
     progress.stopAtStep = 3;
     int status = -1;
-    std::unique_ptr<G3Surface> result(MO::SimplifySurface(
-        MakeWithAllTestsFactory, source.get(), 1, &status, 10, 0.0, 0, 0, &progress));
+    std::unique_ptr<G3Surface> result(MO::SimplifySurface(MakeWithAllTestsFactory, source.get(), 1,
+                                                          &status, 10, 0.0, 0, 0, &progress));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(progress.stepCounts.size(), 3u);

@@ -14,8 +14,7 @@ FamilyRun::FamilyRun(std::unique_ptr<MO::AbstractFactory> ownFactory,
 }
 
 FamilyRun::FamilyRun(std::unique_ptr<MO::AbstractFactory> ownFactory,
-                     const mstest::IndexedMesh& input, mstest::StepCheckLog& log,
-                     bool checkBorders)
+                     const mstest::IndexedMesh& input, mstest::StepCheckLog& log, bool checkBorders)
     : FamilyRun(std::move(ownFactory), input)
 {
     simplifier->AssignCommands(new mstest::CheckingCommands(*mesh, log, checkBorders));

@@ -110,8 +110,8 @@ std::set<int> BorderVertices(const IndexedMesh& mesh)
 // at the end, the hook asked only while the mesh was above the target, the count never rising.
 void ExpectSoundRun(FamilyRun& run, const mstest::StepCheckLog& log, int target, bool checkBorders)
 {
-    EXPECT_EQ(log.firstFailedStep, 0) << "at step " << log.firstFailedStep << ":"
-                                      << mstest::Describe(log.firstProblems);
+    EXPECT_EQ(log.firstFailedStep, 0)
+        << "at step " << log.firstFailedStep << ":" << mstest::Describe(log.firstProblems);
     const auto invariants = mstest::CheckMeshInvariants(*run.mesh);
     EXPECT_TRUE(invariants.empty()) << "at the end:" << mstest::Describe(invariants);
     if (checkBorders) {
@@ -127,7 +127,8 @@ void ExpectSoundRun(FamilyRun& run, const mstest::StepCheckLog& log, int target,
 }
 
 template <typename Family>
-class FamilyConformance : public TempWorkingDirectory {};
+class FamilyConformance : public TempWorkingDirectory {
+};
 
 using BothFamilies = ::testing::Types<N2Family, WithAllTestsFamily>;
 TYPED_TEST_SUITE(FamilyConformance, BothFamilies, FamilyNames);
@@ -260,7 +261,8 @@ TYPED_TEST(FamilyConformance, DefectsReturnTwoAndTheirVerticesNeverMove)
     const IndexedMesh duplicate = mstest::MakeGridWithDuplicateTriangle(4, 4);
     const Case cases[] = {
         {"non-manifold fin", mstest::MakeNonManifoldFin(), {5, 10}},
-        {"duplicate triangle", duplicate,
+        {"duplicate triangle",
+         duplicate,
          {duplicate.triangles[0][0], duplicate.triangles[0][1], duplicate.triangles[0][2]}},
     };
     for (const Case& c : cases) {

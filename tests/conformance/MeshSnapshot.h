@@ -22,7 +22,7 @@ struct MeshSnapshot {
     };
     struct Tri {
         int index;
-        std::array<int, 3> corners;     // vertex indices
+        std::array<int, 3> corners;  // vertex indices
         std::array<double, 4> normal;
         std::array<int, 3> neighbours;  // triangle indices, -1 on an open side
         bool operator==(const Tri& o) const

@@ -93,7 +93,8 @@ std::vector<std::string> CheckResult(const crosscheck::CrossCheckMesh& mesh, int
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -130,8 +131,8 @@ int main(int argc, char** argv)
             for (int mode : kModes) {
                 std::unique_ptr<G3Surface> source = crosscheck::MakeHostSurface(mesh.surface);
                 int status = -1;
-                std::unique_ptr<G3Surface> result(simplify(
-                    source.get(), mode, &status, 0, kPercent, 1, CHECK_LEVEL_TOPOLOGY, nullptr));
+                std::unique_ptr<G3Surface> result(simplify(source.get(), mode, &status, 0, kPercent,
+                                                           1, CHECK_LEVEL_TOPOLOGY, nullptr));
                 // The entry point triangulated the source in place.
                 const int sourceTriangles = source->GetFacetCount();
                 const int target = static_cast<int>(sourceTriangles * 0.01 * kPercent);

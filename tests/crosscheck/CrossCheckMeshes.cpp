@@ -179,7 +179,8 @@ std::vector<CrossCheckMesh> MakeCrossCheckMeshes()
     // More elements than one pool chunk holds (65536), so that elements of one kind lie in
     // separately allocated chunks whose address order is the platform allocator's choice.
     meshes.push_back({"sphere-large", MakeSphere(96), false, true});
-    meshes.push_back({"sphere-duplicate-triangle", WithDuplicateFacet(MakeSphere(4), 5), true, true});
+    meshes.push_back(
+        {"sphere-duplicate-triangle", WithDuplicateFacet(MakeSphere(4), 5), true, true});
     meshes.push_back({"wavy-grid-fin", WithFin(MakeWavyGrid(8), 8, 3, 4), true, false});
     meshes.push_back({"flat-grid", MakeFlatGrid(24), false, false});
     meshes.push_back({"bumpy-sphere", MakeBumpySphere(16, 0.02), false, true});
@@ -197,8 +198,8 @@ std::unique_ptr<G3Surface> MakeHostSurface(const PolygonSurface& surface)
         std::vector<G3Vertex*> corners;
         for (int v : facet)
             corners.push_back(vertices.at(static_cast<std::size_t>(v)));
-        G3Facet* made = host->AddFacet(static_cast<int>(corners.size()), corners.data(), 0,
-                                       nullptr, nullptr);
+        G3Facet* made =
+            host->AddFacet(static_cast<int>(corners.size()), corners.data(), 0, nullptr, nullptr);
         if (!made)
             throw std::runtime_error("the host refused a generated facet");
         G3ExData data;

@@ -31,10 +31,14 @@ inline SinCos PortableSinCos(double angle)
     if (q < 0)
         q += 4;
     switch (q) {
-    case 0: return {s, c};
-    case 1: return {c, -s};
-    case 2: return {-s, -c};
-    default: return {-c, s};
+    case 0:
+        return {s, c};
+    case 1:
+        return {c, -s};
+    case 2:
+        return {-s, -c};
+    default:
+        return {-c, s};
     }
 }
 

@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneCase{"Collinear", {0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}, {0, 0, 0, 0}},
         PlaneCase{"ClockwiseFlipsSign", {0, 0, 2, 1}, {0, 1, 2, 1}, {1, 0, 2, 1}, {0, 0, -1, 2}},
         PlaneCase{"NeedleIsZero", {0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1e-7, 0, 1}, {0, 0, 0, 0}},
-        PlaneCase{"TinyButWellShaped", {0, 0, 1e-5, 1}, {1e-5, 0, 1e-5, 1}, {0, 1e-5, 1e-5, 1}, {0, 0, 1, -1e-5}},
+        PlaneCase{"TinyButWellShaped",
+                  {0, 0, 1e-5, 1},
+                  {1e-5, 0, 1e-5, 1},
+                  {0, 1e-5, 1e-5, 1},
+                  {0, 0, 1, -1e-5}},
         PlaneCase{"IgnoresW", {0, 0, 5, 0}, {1, 0, 5, 3}, {0, 1, 5, -2}, {0, 0, 1, -5}}),
     [](const ::testing::TestParamInfo<PlaneCase>& param) { return param.param.name; });
 

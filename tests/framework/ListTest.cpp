@@ -17,7 +17,9 @@ struct TrackedNode : MO::List::Node {
 
 struct RecordingData : MO::ListCommandsDataBase {
     RecordingData(std::vector<int>* removedIds, std::vector<int>* deletedIds, int* destroyedCount)
-        : removed(removedIds), deleted(deletedIds), dataDestroyed(destroyedCount) {}
+        : removed(removedIds), deleted(deletedIds), dataDestroyed(destroyedCount)
+    {
+    }
     ~RecordingData() override { ++*dataDestroyed; }
     std::vector<int>* removed;
     std::vector<int>* deleted;

@@ -41,15 +41,22 @@ TEST_P(TriangleNormalTest, ComputesUnitNormalOrZero)
 INSTANTIATE_TEST_SUITE_P(
     Triangles, TriangleNormalTest,
     ::testing::Values(
-        NormalCase{"CounterClockwiseFacesViewer", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}},
+        NormalCase{
+            "CounterClockwiseFacesViewer", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}},
         NormalCase{"ClockwiseFacesAway", {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, -1, 1}},
-        NormalCase{"LargeTriangleIsNormalised", {0, 0, 0, 1}, {0, 500, 0, 1}, {0, 0, 300, 1}, {1, 0, 0, 1}},
+        NormalCase{"LargeTriangleIsNormalised",
+                   {0, 0, 0, 1},
+                   {0, 500, 0, 1},
+                   {0, 0, 300, 1},
+                   {1, 0, 0, 1}},
         NormalCase{"CoincidentCorners", {1, 2, 3, 1}, {1, 2, 3, 1}, {4, 5, 6, 1}, {0, 0, 0, 1}},
         NormalCase{"CollinearCorners", {0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}, {0, 0, 0, 1}},
         // Flatness is judged against the triangle's own size, not in absolute units.
         NormalCase{"NeedleIsFlat", {0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1e-7, 0, 1}, {0, 0, 0, 1}},
-        NormalCase{"TinyButWellShaped", {0, 0, 0, 1}, {1e-5, 0, 0, 1}, {0, 1e-5, 0, 1}, {0, 0, 1, 1}},
-        NormalCase{"HugeNeedleIsFlat", {0, 0, 0, 1}, {1e6, 0, 0, 1}, {2e6, 1e-2, 0, 1}, {0, 0, 0, 1}}),
+        NormalCase{
+            "TinyButWellShaped", {0, 0, 0, 1}, {1e-5, 0, 0, 1}, {0, 1e-5, 0, 1}, {0, 0, 1, 1}},
+        NormalCase{
+            "HugeNeedleIsFlat", {0, 0, 0, 1}, {1e6, 0, 0, 1}, {2e6, 1e-2, 0, 1}, {0, 0, 0, 1}}),
     [](const ::testing::TestParamInfo<NormalCase>& param) { return param.param.name; });
 
 TEST(TriangleElementTest, NormalKeepsStoredW)

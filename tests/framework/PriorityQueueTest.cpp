@@ -223,7 +223,8 @@ TEST(PriorityQueueRandomTest, MixedOperationsKeepEveryInvariant)
         std::uniform_int_distribution<int> keys(-20, 20);
         auto pick = [&rng](auto& container) {
             auto it = container.begin();
-            std::advance(it, std::uniform_int_distribution<std::size_t>(0, container.size() - 1)(rng));
+            std::advance(it,
+                         std::uniform_int_distribution<std::size_t>(0, container.size() - 1)(rng));
             return it;
         };
         auto maxKey = [&inside]() {

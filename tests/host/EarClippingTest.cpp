@@ -22,7 +22,8 @@ using polykern_detail::ClipEarsIndexed;
 using polykern_detail::Point2;
 using polykern_detail::Triangle;
 
-std::vector<Point2> ToPoints(const std::vector<P2>& outline) {
+std::vector<Point2> ToPoints(const std::vector<P2>& outline)
+{
     std::vector<Point2> q;
     for (const P2& p : outline) {
         q.push_back({p[0], p[1]});
@@ -36,10 +37,14 @@ struct ShapeFamily {
     std::function<std::vector<P2>(int corners, unsigned seed)> make;
 };
 
-void PrintTo(const ShapeFamily& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const ShapeFamily& f, std::ostream* os)
+{
+    *os << f.name;
+}
 
 // Rounds onto a grid of step 1/8, which makes corners coincide and triples collinear.
-std::vector<P2> Snapped(std::vector<P2> pts) {
+std::vector<P2> Snapped(std::vector<P2> pts)
+{
     for (P2& p : pts) {
         p = {std::round(p[0] * 8.0) / 8.0, std::round(p[1] * 8.0) / 8.0};
     }
@@ -57,7 +62,10 @@ const ShapeFamily kFamilies[] = {
     {"SubdividedSquare", [](int n, unsigned) { return SubdividedSquareOutline(std::max(4, n)); }},
     {"RandomTangle", [](int n, unsigned s) { return TangleOutline(n, s, 0); }},
     {"LatticeTangle", [](int n, unsigned s) { return TangleOutline(n, s, 4); }},
-    {"OnePoint", [](int n, unsigned) { return std::vector<P2>(static_cast<std::size_t>(n), {1, 2}); }},
+    {"OnePoint",
+     [](int n, unsigned) {
+         return std::vector<P2>(static_cast<std::size_t>(n), {1, 2});
+     }},
     {"Collinear",
      [](int n, unsigned s) {
          std::vector<P2> pts = TangleOutline(n, s, 0);
@@ -72,7 +80,8 @@ class EarClippingAgreementTest : public ::testing::TestWithParam<ShapeFamily> {}
 
 // Both clippers on many sizes and seeds, in both windings (a clockwise ring has reflex corners
 // where the counter-clockwise one has convex ones, which exercises the fallback choices).
-TEST_P(EarClippingAgreementTest, IndexedClipperChoosesTheScansCorners) {
+TEST_P(EarClippingAgreementTest, IndexedClipperChoosesTheScansCorners)
+{
     const ShapeFamily& family = GetParam();
     std::mt19937 random(1234);
     for (int round = 0; round < 120; ++round) {
@@ -98,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, EarClippingAgreementTest, ::testing::ValuesIn(k
                          });
 
 // A convex polygon is cut into the fan from its last corner, at any size.
-TEST(EarClippingTest, ConvexPolygonGivesTheFanFromItsLastCorner) {
+TEST(EarClippingTest, ConvexPolygonGivesTheFanFromItsLastCorner)
+{
     for (const int n : {4, 5, 24, 25, 1000}) {
         std::vector<Triangle> expected;
         for (int k = 0; k + 3 < n; ++k) {
@@ -115,12 +125,16 @@ struct QuadCase {
     std::vector<Triangle> triangles;
 };
 
-void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EarClippingQuadTest : public ::testing::TestWithParam<QuadCase> {};
 
 // How quads are split, pinned: every surface of quads depends on it.
-TEST_P(EarClippingQuadTest, SplitIsPinned) {
+TEST_P(EarClippingQuadTest, SplitIsPinned)
+{
     EXPECT_EQ(ClipEars(GetParam().q), GetParam().triangles);
 }
 
@@ -136,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuadCase{"FlatCorner", {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, {{3, 0, 1}, {1, 2, 3}}}),
     [](const ::testing::TestParamInfo<QuadCase>& p) { return p.param.name; });
 
-TEST(EarClippingTest, ManifoldDiscCheckFindsFaults) {
+TEST(EarClippingTest, ManifoldDiscCheckFindsFaults)
+{
     // A square's two halves, then the same with one half flipped and with a triangle missing.
     EXPECT_EQ(ManifoldDiscFault(4, {{3, 0, 1}, {1, 2, 3}}), "");
     EXPECT_NE(ManifoldDiscFault(4, {{3, 0, 1}, {3, 2, 1}}), "");

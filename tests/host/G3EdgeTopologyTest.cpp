@@ -19,7 +19,8 @@ using namespace host_test;
 // Every facet has one edge per side; edge k joins corners k and k+1 and names the facet as
 // facet1 or facet2; as facet1 the facet runs vertex1 -> vertex2. Every listed edge is the edge
 // of a side of its facet1 (and of its facet2, when there is one).
-void ExpectEdgeInvariants(const G3Surface& surface) {
+void ExpectEdgeInvariants(const G3Surface& surface)
+{
     std::map<const G3Edge*, int> references;
     for (G3Facet* f : LiveFacets(surface)) {
         const std::vector<G3Vertex*> v = VerticesOf(*f);
@@ -56,12 +57,14 @@ struct Snapshot {
     const G3Vertex* v2;
     const G3Facet* f1;
     const G3Facet* f2;
-    bool operator==(const Snapshot& o) const {
+    bool operator==(const Snapshot& o) const
+    {
         return v1 == o.v1 && v2 == o.v2 && f1 == o.f1 && f2 == o.f2;
     }
 };
 
-std::vector<Snapshot> Snap(const G3Surface& surface) {
+std::vector<Snapshot> Snap(const G3Surface& surface)
+{
     std::vector<Snapshot> out;
     for (G3Edge* e : LiveEdges(surface)) {
         out.push_back({e->GetVertex1(), e->GetVertex2(), e->GetFacet1(), e->GetFacet2()});
@@ -70,7 +73,8 @@ std::vector<Snapshot> Snap(const G3Surface& surface) {
 }
 
 // Number of facets containing both ends of the edge: what a non-manifold check counts.
-int FacetsOnBothEnds(const G3Surface& surface, const G3Edge& edge) {
+int FacetsOnBothEnds(const G3Surface& surface, const G3Edge& edge)
+{
     int count = 0;
     for (G3Facet* f : LiveFacets(surface)) {
         const std::vector<G3Vertex*> v = VerticesOf(*f);
@@ -82,12 +86,13 @@ int FacetsOnBothEnds(const G3Surface& surface, const G3Edge& edge) {
     return count;
 }
 
-TEST(G3EdgeTopologyTest, SharedSideIsOneEdgeBorderSidesHaveNoSecondFacet) {
+TEST(G3EdgeTopologyTest, SharedSideIsOneEdgeBorderSidesHaveNoSecondFacet)
+{
     //   3---2
     //   | / |    facet 0: 0 1 2, facet 1: 0 2 3; side 0-2 is shared
     //   0---1
-    BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                  {{0, 1, 2}, {0, 2, 3}});
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
     s.surface->Update(CHECK_LEVEL_TOPOLOGY);
     EXPECT_EQ(s.surface->GetEdgeCount(), 5);
     ExpectEdgeInvariants(*s.surface);
@@ -111,9 +116,10 @@ TEST(G3EdgeTopologyTest, SharedSideIsOneEdgeBorderSidesHaveNoSecondFacet) {
     EXPECT_TRUE(s.surface->GetCheckReport().IsClean());
 }
 
-TEST(G3EdgeTopologyTest, EdgesFollowTheOrderInWhichFacetsFirstReachTheirSides) {
-    BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                  {{0, 1, 2}, {0, 2, 3}});
+TEST(G3EdgeTopologyTest, EdgesFollowTheOrderInWhichFacetsFirstReachTheirSides)
+{
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
     s.surface->Update(CHECK_LEVEL_NONE);
     const std::vector<G3Edge*> edges = LiveEdges(*s.surface);
     ASSERT_EQ(edges.size(), 5u);
@@ -127,7 +133,8 @@ TEST(G3EdgeTopologyTest, EdgesFollowTheOrderInWhichFacetsFirstReachTheirSides) {
 
 // The documented rule, written out plainly: sides grouped by their two vertices in order of
 // first appearance; each group's facets paired in order, an odd one alone.
-std::vector<Snapshot> EdgesByTheRule(const G3Surface& surface) {
+std::vector<Snapshot> EdgesByTheRule(const G3Surface& surface)
+{
     std::map<std::set<const G3Vertex*>, std::size_t> groupOf;
     std::vector<std::vector<std::pair<const G3Facet*, int>>> groups;
     for (G3Facet* f : LiveFacets(surface)) {
@@ -157,7 +164,8 @@ std::vector<Snapshot> EdgesByTheRule(const G3Surface& surface) {
 // with removed facets and a removed vertex leaving null entries): the edges, their order and
 // every facet's edges follow the documented rule exactly (the simplifier pairs vertices in edge
 // order, so any other order changes its results).
-TEST(G3EdgeTopologyTest, EdgesFollowTheDocumentedRuleExactly) {
+TEST(G3EdgeTopologyTest, EdgesFollowTheDocumentedRuleExactly)
+{
     std::mt19937 random(99);
     std::vector<P3> points;
     for (int i = 0; i < 40; ++i) {
@@ -197,11 +205,15 @@ struct MeshCase {
     int borderEdges;
 };
 
-void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MeshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class G3EdgeMeshTest : public ::testing::TestWithParam<MeshCase> {};
 
-TEST_P(G3EdgeMeshTest, EdgesAreConsistentCountedAndStableUnderRebuild) {
+TEST_P(G3EdgeMeshTest, EdgesAreConsistentCountedAndStableUnderRebuild)
+{
     const MeshCase& c = GetParam();
     BuiltSurface s = BuildSurface(c.points, c.loops);
     s.surface->Update(CHECK_LEVEL_FULL);
@@ -221,21 +233,23 @@ TEST_P(G3EdgeMeshTest, EdgesAreConsistentCountedAndStableUnderRebuild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Meshes, G3EdgeMeshTest,
-    ::testing::Values(
-        MeshCase{"Tetrahedron",
-                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                 {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
-                 6, 0},
-        MeshCase{"Fan",
-                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}},
-                 {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}},
-                 9, 6},
-        MeshCase{"QuadAndTriangle",
-                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 0}},
-                 {{0, 1, 2, 3}, {1, 4, 2}},
-                 6, 5},
-        MeshCase{"Lonely", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 3, 3},
-        MeshCase{"NoFacets", {{0, 0, 0}, {1, 0, 0}}, {}, 0, 0}),
+    ::testing::Values(MeshCase{"Tetrahedron",
+                               {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                               {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
+                               6,
+                               0},
+                      MeshCase{"Fan",
+                               {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}},
+                               {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}},
+                               9,
+                               6},
+                      MeshCase{"QuadAndTriangle",
+                               {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 0}},
+                               {{0, 1, 2, 3}, {1, 4, 2}},
+                               6,
+                               5},
+                      MeshCase{"Lonely", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 3, 3},
+                      MeshCase{"NoFacets", {{0, 0, 0}, {1, 0, 0}}, {}, 0, 0}),
     [](const ::testing::TestParamInfo<MeshCase>& p) { return p.param.name; });
 
 struct ManyCase {
@@ -243,14 +257,18 @@ struct ManyCase {
     int edgesOnSide;
 };
 
-void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.facets << " facets"; }
+void PrintTo(const ManyCase& c, std::ostream* os)
+{
+    *os << c.facets << " facets";
+}
 
 class G3EdgeNonManifoldTest : public ::testing::TestWithParam<ManyCase> {};
 
 // k triangles share side 0-1 (apexes 2 .. k+1). The side gets ceil(k/2) edges; every facet
 // reaches its edge on that side and the edge names it; a defect check that counts the facets
 // around an edge's ends finds all k of them.
-TEST_P(G3EdgeNonManifoldTest, SideOfManyFacetsReachesEveryFacet) {
+TEST_P(G3EdgeNonManifoldTest, SideOfManyFacetsReachesEveryFacet)
+{
     const ManyCase c = GetParam();
     std::vector<P3> points{{0, 0, 0}, {1, 0, 0}};
     std::vector<std::vector<int>> loops;
@@ -286,10 +304,11 @@ INSTANTIATE_TEST_SUITE_P(FacetsOnOneSide, G3EdgeNonManifoldTest,
                          ::testing::Values(ManyCase{2, 1}, ManyCase{3, 2}, ManyCase{4, 2},
                                            ManyCase{5, 3}));
 
-TEST(G3EdgeTopologyTest, DegenerateAndDoubledSidesDoNotBreakTheEdges) {
+TEST(G3EdgeTopologyTest, DegenerateAndDoubledSidesDoNotBreakTheEdges)
+{
     // Facet 0 repeats a corner (side 1 -> 1), facet 1 walks side 0-2 out and back.
-    BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                  {{0, 1, 1, 2}, {0, 2, 3, 2}});
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 1, 2}, {0, 2, 3, 2}});
     s.surface->Update(CHECK_LEVEL_FULL);
     ExpectEdgeInvariants(*s.surface);
     G3Edge* loop = s.facets[0]->GetEdge(1);
@@ -298,7 +317,8 @@ TEST(G3EdgeTopologyTest, DegenerateAndDoubledSidesDoNotBreakTheEdges) {
     EXPECT_EQ(s.surface->GetCheckReport().degenerateSides, 1);
 }
 
-TEST(G3EdgeTopologyTest, FacetsAddedAfterUpdateHaveNoEdgesUntilTheNext) {
+TEST(G3EdgeTopologyTest, FacetsAddedAfterUpdateHaveNoEdgesUntilTheNext)
+{
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}});
     s.surface->Update(CHECK_LEVEL_NONE);
     G3Vertex* corners[] = {s.vertices[1], s.vertices[3], s.vertices[2]};
@@ -311,7 +331,8 @@ TEST(G3EdgeTopologyTest, FacetsAddedAfterUpdateHaveNoEdgesUntilTheNext) {
     ExpectEdgeInvariants(*s.surface);
 }
 
-TEST(G3EdgeTopologyTest, NullFacetEntriesAreSkipped) {
+TEST(G3EdgeTopologyTest, NullFacetEntriesAreSkipped)
+{
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
                                   {{0, 1, 2}, {1, 3, 2}, {0, 2, 1}});
     s.surface->RemoveFacet(s.facets[1]);

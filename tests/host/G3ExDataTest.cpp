@@ -8,7 +8,8 @@ namespace {
 
 using namespace host_test;
 
-G3ExData Sample() {
+G3ExData Sample()
+{
     G3ExData data;
     data.materialId = 7;
     data.rgba = 0xFF8000C0u;
@@ -16,7 +17,8 @@ G3ExData Sample() {
     return data;
 }
 
-TEST(G3ExDataTest, NewObjectsHaveDefaultData) {
+TEST(G3ExDataTest, NewObjectsHaveDefaultData)
+{
     G3Point p(0, 0, 0);
     EXPECT_TRUE(p.GetExData().IsDefault());
     EXPECT_EQ(p.GetExData().materialId, -1);
@@ -25,7 +27,8 @@ TEST(G3ExDataTest, NewObjectsHaveDefaultData) {
 }
 
 // The exact sequence used when a new facet takes over the data of its source facet.
-TEST(G3ExDataTest, SetOpenSetNullCopiesTheSourceDataAndLeavesNoProvider) {
+TEST(G3ExDataTest, SetOpenSetNullCopiesTheSourceDataAndLeavesNoProvider)
+{
     BuiltSurface source = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     BuiltSurface target = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     G3Facet* s = source.facets[0];
@@ -51,7 +54,8 @@ TEST(G3ExDataTest, SetOpenSetNullCopiesTheSourceDataAndLeavesNoProvider) {
     EXPECT_EQ(f->GetExData().name, "painted");
 }
 
-TEST(G3ExDataTest, OpenWithoutProviderOrTargetChangesNothing) {
+TEST(G3ExDataTest, OpenWithoutProviderOrTargetChangesNothing)
+{
     G3Point a(0, 0, 0);
     G3Point b(1, 1, 1);
     b.SetExData(Sample());
@@ -65,7 +69,8 @@ TEST(G3ExDataTest, OpenWithoutProviderOrTargetChangesNothing) {
     EXPECT_TRUE(b.GetExData().IsDefault());
 }
 
-TEST(G3ExDataTest, OpenCanCopyOntoAnotherTargetAndFromItself) {
+TEST(G3ExDataTest, OpenCanCopyOntoAnotherTargetAndFromItself)
+{
     G3Point provider(0, 0, 0);
     G3Point holder(1, 0, 0);
     G3Point other(2, 0, 0);
@@ -81,7 +86,8 @@ TEST(G3ExDataTest, OpenCanCopyOntoAnotherTargetAndFromItself) {
 }
 
 // Copies made through a provider, changed or reset one by one, never show through each other.
-TEST(G3ExDataTest, CopiesStayIndependentWhenChangedOrReset) {
+TEST(G3ExDataTest, CopiesStayIndependentWhenChangedOrReset)
+{
     G3Point provider(0, 0, 0);
     G3Point copies[3] = {G3Point(1, 0, 0), G3Point(2, 0, 0), G3Point(3, 0, 0)};
     provider.SetExData(Sample());

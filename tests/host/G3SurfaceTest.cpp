@@ -11,7 +11,8 @@ namespace {
 
 using namespace host_test;
 
-TEST(G3SurfaceTest, VerticesKeepCoordinatesFlagsAndPositions) {
+TEST(G3SurfaceTest, VerticesKeepCoordinatesFlagsAndPositions)
+{
     G3Surface surface;
     G3Vertex* a = surface.AddVertex(1.5, -2.0, 3.25, 0);
     G3Vertex* b = surface.AddVertex(0.0, 0.0, 1e-300, 7u);
@@ -28,7 +29,8 @@ TEST(G3SurfaceTest, VerticesKeepCoordinatesFlagsAndPositions) {
     EXPECT_EQ(surface.GetEdgeCount(), 0);
 }
 
-TEST(G3SurfaceTest, NewFacetKeepsItsLoopAndStartsDoubleSidedWithoutEdges) {
+TEST(G3SurfaceTest, NewFacetKeepsItsLoopAndStartsDoubleSidedWithoutEdges)
+{
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     G3Facet* f = s.facets[0];
     ASSERT_NE(f, nullptr);
@@ -48,7 +50,8 @@ TEST(G3SurfaceTest, NewFacetKeepsItsLoopAndStartsDoubleSidedWithoutEdges) {
     EXPECT_EQ(s.surface->GetFacetList()->get(0), f);
 }
 
-TEST(G3SurfaceTest, AddFacetRejectsBadLoopsAndAddsNothing) {
+TEST(G3SurfaceTest, AddFacetRejectsBadLoopsAndAddsNothing)
+{
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});
     G3Surface other;
     G3Vertex* stranger = other.AddVertex(0, 0, 0, 0);
@@ -70,12 +73,12 @@ TEST(G3SurfaceTest, AddFacetRejectsBadLoopsAndAddsNothing) {
     EXPECT_EQ(surface.GetFacetList()->GetCount(), 0);
 }
 
-TEST(G3SurfaceTest, CornerNormalsAndTexCoosAreCopied) {
+TEST(G3SurfaceTest, CornerNormalsAndTexCoosAreCopied)
+{
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});
     G3Normal normals[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
     G3TexCoo texCoos[] = {{0.0, 0.5}, {1.0, 0.5}, {0.25, 0.75}};
-    G3Facet* f =
-        s.surface->AddFacet(3, s.vertices.data(), 5, normals, texCoos);
+    G3Facet* f = s.surface->AddFacet(3, s.vertices.data(), 5, normals, texCoos);
     ASSERT_NE(f, nullptr);
     normals[0] = G3Normal(9, 9, 9);  // the facet holds its own copy
     ASSERT_NE(f->GetCornerNormals(), nullptr);
@@ -89,12 +92,14 @@ TEST(G3SurfaceTest, CornerNormalsAndTexCoosAreCopied) {
 //   3---2
 //   | / |    facet 0: 0 1 2, facet 1: 0 2 3
 //   0---1
-BuiltSurface TwoTriangles() {
+BuiltSurface TwoTriangles()
+{
     return BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}},
                         {{0, 1, 2}, {0, 2, 3}});
 }
 
-TEST(G3SurfaceTest, RemovingAFacetLeavesANullEntryAndDropsAllEdges) {
+TEST(G3SurfaceTest, RemovingAFacetLeavesANullEntryAndDropsAllEdges)
+{
     BuiltSurface s = TwoTriangles();
     G3Surface& surface = *s.surface;
     surface.Update(CHECK_LEVEL_NONE);
@@ -117,7 +122,8 @@ TEST(G3SurfaceTest, RemovingAFacetLeavesANullEntryAndDropsAllEdges) {
     }
 }
 
-TEST(G3SurfaceTest, RemoveRefusesObjectsItDoesNotHold) {
+TEST(G3SurfaceTest, RemoveRefusesObjectsItDoesNotHold)
+{
     BuiltSurface s = TwoTriangles();
     BuiltSurface t = TwoTriangles();
     EXPECT_FALSE(s.surface->RemoveFacet(nullptr));
@@ -128,7 +134,8 @@ TEST(G3SurfaceTest, RemoveRefusesObjectsItDoesNotHold) {
     EXPECT_EQ(s.surface->GetVertexCount(), 5);
 }
 
-TEST(G3SurfaceTest, RemovingAVertexRemovesTheFacetsThatUseIt) {
+TEST(G3SurfaceTest, RemovingAVertexRemovesTheFacetsThatUseIt)
+{
     BuiltSurface s = TwoTriangles();
     G3Surface& surface = *s.surface;
     EXPECT_TRUE(surface.RemoveVertex(s.vertices[1]));  // used by facet 0 only
@@ -149,7 +156,8 @@ TEST(G3SurfaceTest, RemovingAVertexRemovesTheFacetsThatUseIt) {
     EXPECT_EQ(surface.GetCheckReport().unusedVertices, 2);
 }
 
-TEST(G3SurfaceTest, HealNormalsGivesUnitNormalsAlongTheWinding) {
+TEST(G3SurfaceTest, HealNormalsGivesUnitNormalsAlongTheWinding)
+{
     // Facet 0 runs counter-clockwise seen from +z, facet 1 clockwise, facet 2 is tilted,
     // facet 3 has three collinear corners.
     BuiltSurface s = BuildSurface({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}, {1, 0, 0}},
@@ -180,7 +188,8 @@ struct CheckCase {
 };
 
 G3CheckReport Report(CHECK_LEVEL level, int degenerate, int nonManifold, int misoriented,
-                     int unused, int zeroArea) {
+                     int unused, int zeroArea)
+{
     G3CheckReport r;
     r.level = level;
     r.degenerateSides = degenerate;
@@ -191,18 +200,22 @@ G3CheckReport Report(CHECK_LEVEL level, int degenerate, int nonManifold, int mis
     return r;
 }
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class G3SurfaceCheckLevelTest : public ::testing::TestWithParam<CheckCase> {};
 
 // One surface with one defect of each kind:
 //   facets 0, 1, 2 share side 0-1 (non-manifold); facets 0 and 1 also run 0->1 the same way
 //   (misoriented); facet 3 repeats vertex 5 (degenerate side, zero area); vertex 6 is unused.
-TEST_P(G3SurfaceCheckLevelTest, LevelSelectsWhatIsCounted) {
+TEST_P(G3SurfaceCheckLevelTest, LevelSelectsWhatIsCounted)
+{
     const CheckCase c = GetParam();
-    BuiltSurface s = BuildSurface(
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {3, 3, 3}, {9, 9, 9}},
-        {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}, {5, 5, 2}});
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {3, 3, 3}, {9, 9, 9}},
+                     {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}, {5, 5, 2}});
     s.surface->Update(c.level);
     const G3CheckReport& r = s.surface->GetCheckReport();
     EXPECT_EQ(r.level, c.level);
@@ -223,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Full", CHECK_LEVEL_FULL, Report(1001, 1, 1, 1, 1, 1)}),
     [](const ::testing::TestParamInfo<CheckCase>& p) { return p.param.name; });
 
-TEST(G3SurfaceTest, CleanClosedSurfaceChecksClean) {
+TEST(G3SurfaceTest, CleanClosedSurfaceChecksClean)
+{
     // A consistently oriented tetrahedron.
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                                   {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
@@ -231,7 +245,8 @@ TEST(G3SurfaceTest, CleanClosedSurfaceChecksClean) {
     EXPECT_TRUE(s.surface->GetCheckReport().IsClean());
 }
 
-TEST(G3SurfaceTest, IsAShellObjectAndExtendedDataProvider) {
+TEST(G3SurfaceTest, IsAShellObjectAndExtendedDataProvider)
+{
     auto* surface = new G3Surface();
     G3Shell* shell = surface;
     EXPECT_NE(dynamic_cast<G3ShellExDataProvider*>(shell), nullptr);

@@ -19,15 +19,20 @@ using namespace host_test;
 using P2 = std::array<double, 2>;
 
 // Rotates about three axes and shifts, so that no coordinate plane contains the polygon.
-P3 Tilt(const P3& p) {
+P3 Tilt(const P3& p)
+{
     const double ax = 0.4, ay = 0.9, az = 0.3;
-    P3 q{p[0], p[1] * std::cos(ax) - p[2] * std::sin(ax), p[1] * std::sin(ax) + p[2] * std::cos(ax)};
-    q = {q[0] * std::cos(ay) + q[2] * std::sin(ay), q[1], -q[0] * std::sin(ay) + q[2] * std::cos(ay)};
-    q = {q[0] * std::cos(az) - q[1] * std::sin(az), q[0] * std::sin(az) + q[1] * std::cos(az), q[2]};
+    P3 q{p[0], p[1] * std::cos(ax) - p[2] * std::sin(ax),
+         p[1] * std::sin(ax) + p[2] * std::cos(ax)};
+    q = {q[0] * std::cos(ay) + q[2] * std::sin(ay), q[1],
+         -q[0] * std::sin(ay) + q[2] * std::cos(ay)};
+    q = {q[0] * std::cos(az) - q[1] * std::sin(az), q[0] * std::sin(az) + q[1] * std::cos(az),
+         q[2]};
     return {q[0] + 5.0, q[1] - 3.0, q[2] + 2.0};
 }
 
-std::vector<P3> InPlane(const std::vector<P2>& outline, bool tilted) {
+std::vector<P3> InPlane(const std::vector<P2>& outline, bool tilted)
+{
     std::vector<P3> pts;
     for (const P2& p : outline) {
         const P3 flat{p[0], p[1], 0.0};
@@ -36,12 +41,14 @@ std::vector<P3> InPlane(const std::vector<P2>& outline, bool tilted) {
     return pts;
 }
 
-std::vector<P2> Reversed(std::vector<P2> outline) {
+std::vector<P2> Reversed(std::vector<P2> outline)
+{
     std::reverse(outline.begin(), outline.end());
     return outline;
 }
 
-std::vector<P2> Star(int tips, double outer, double inner) {
+std::vector<P2> Star(int tips, double outer, double inner)
+{
     std::vector<P2> pts;
     for (int i = 0; i < 2 * tips; ++i) {
         const double angle = 3.14159265358979323846 * i / tips;
@@ -61,8 +68,8 @@ const std::vector<P2> kL{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 // A U with a narrow slot: the slot's corners are reflex and lie close to many diagonals.
 const std::vector<P2> kU{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
 // A comb: teeth pointing up.
-const std::vector<P2> kComb{{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2},
-                            {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+const std::vector<P2> kComb{{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1},
+                            {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 // A square with a corner on the middle of every side.
 const std::vector<P2> kSquareWithMidpoints{{0, 0}, {1, 0}, {2, 0}, {2, 1},
                                            {2, 2}, {1, 2}, {0, 2}, {0, 1}};
@@ -74,7 +81,10 @@ struct PolygonCase {
     bool strictlyPositive;
 };
 
-void PrintTo(const PolygonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PolygonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class G3TriangulatePolygonTest : public ::testing::TestWithParam<PolygonCase> {};
 
@@ -82,7 +92,8 @@ class G3TriangulatePolygonTest : public ::testing::TestWithParam<PolygonCase> {}
 // each turning the polygon's way, their areas summing to the polygon's, the polygon's sides as
 // the only border edges (in the polygon's direction) and n - 3 interior diagonals each shared
 // by two triangles running opposite ways.
-TEST_P(G3TriangulatePolygonTest, TrianglesTileThePolygonInItsWinding) {
+TEST_P(G3TriangulatePolygonTest, TrianglesTileThePolygonInItsWinding)
+{
     const PolygonCase& c = GetParam();
     const int n = static_cast<int>(c.points.size());
     std::vector<int> loop;
@@ -152,19 +163,19 @@ TEST_P(G3TriangulatePolygonTest, TrianglesTileThePolygonInItsWinding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Polygons, G3TriangulatePolygonTest,
-    ::testing::Values(
-        PolygonCase{"Triangle", InPlane({{0, 0}, {1, 0}, {0, 1}}, false), true},
-        PolygonCase{"Square", InPlane(kSquare, false), true},
-        PolygonCase{"Hexagon", InPlane(kHexagon, true), true},
-        PolygonCase{"L", InPlane(kL, false), true},
-        PolygonCase{"LClockwise", InPlane(Reversed(kL), false), true},
-        PolygonCase{"LTilted", InPlane(kL, true), true},
-        PolygonCase{"U", InPlane(kU, true), true},
-        PolygonCase{"Comb", InPlane(kComb, false), true},
-        PolygonCase{"CombClockwiseTilted", InPlane(Reversed(kComb), true), true},
-        PolygonCase{"Star5", InPlane(Star(5, 2.0, 0.8), false), true},
-        PolygonCase{"Star8Tilted", InPlane(Star(8, 3.0, 0.5), true), true},
-        PolygonCase{"SquareWithMidpoints", InPlane(kSquareWithMidpoints, true), false}),
+    ::testing::Values(PolygonCase{"Triangle", InPlane({{0, 0}, {1, 0}, {0, 1}}, false), true},
+                      PolygonCase{"Square", InPlane(kSquare, false), true},
+                      PolygonCase{"Hexagon", InPlane(kHexagon, true), true},
+                      PolygonCase{"L", InPlane(kL, false), true},
+                      PolygonCase{"LClockwise", InPlane(Reversed(kL), false), true},
+                      PolygonCase{"LTilted", InPlane(kL, true), true},
+                      PolygonCase{"U", InPlane(kU, true), true},
+                      PolygonCase{"Comb", InPlane(kComb, false), true},
+                      PolygonCase{"CombClockwiseTilted", InPlane(Reversed(kComb), true), true},
+                      PolygonCase{"Star5", InPlane(Star(5, 2.0, 0.8), false), true},
+                      PolygonCase{"Star8Tilted", InPlane(Star(8, 3.0, 0.5), true), true},
+                      PolygonCase{"SquareWithMidpoints", InPlane(kSquareWithMidpoints, true),
+                                  false}),
     [](const ::testing::TestParamInfo<PolygonCase>& p) { return p.param.name; });
 
 struct MethodCase {
@@ -172,7 +183,8 @@ struct MethodCase {
     bool tilted;
 };
 
-void PrintTo(const MethodCase& c, std::ostream* os) {
+void PrintTo(const MethodCase& c, std::ostream* os)
+{
     *os << "method " << c.planeMethod << (c.tilted ? ", tilted" : ", in the xy plane");
 }
 
@@ -181,7 +193,8 @@ class G3TriangulateMethodTest : public ::testing::TestWithParam<MethodCase> {};
 // Projecting along an axis is an affine map of the polygon's plane, so every method that does
 // not squash the polygon gives a proper tiling; one that would (the L lies in the xy plane, so
 // x and y projections) falls back to the best-fit plane.
-TEST_P(G3TriangulateMethodTest, EveryPlaneMethodKeepsTheTilingProper) {
+TEST_P(G3TriangulateMethodTest, EveryPlaneMethodKeepsTheTilingProper)
+{
     const MethodCase c = GetParam();
     const std::vector<P3> pts = InPlane(kU, c.tilted);
     BuiltSurface s = BuildSurface(pts, {{0, 1, 2, 3, 4, 5, 6, 7}});
@@ -212,13 +225,17 @@ struct DegenerateCase {
     std::vector<int> loop;
 };
 
-void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DegenerateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class G3TriangulateDegenerateTest : public ::testing::TestWithParam<DegenerateCase> {};
 
 // Polygons without a proper tiling still give n - 2 triangles over their own corners, with
 // consistent edges, and nothing breaks.
-TEST_P(G3TriangulateDegenerateTest, StillGivesNMinusTwoTriangles) {
+TEST_P(G3TriangulateDegenerateTest, StillGivesNMinusTwoTriangles)
+{
     const DegenerateCase& c = GetParam();
     BuiltSurface s = BuildSurface(c.points, {c.loop});
     ASSERT_NE(s.facets[0], nullptr);
@@ -243,16 +260,18 @@ TEST_P(G3TriangulateDegenerateTest, StillGivesNMinusTwoTriangles) {
 INSTANTIATE_TEST_SUITE_P(
     Degenerate, G3TriangulateDegenerateTest,
     ::testing::Values(
-        DegenerateCase{"AllCollinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},
+        DegenerateCase{"AllCollinear",
+                       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},
                        {0, 1, 2, 3, 4}},
         DegenerateCase{"AllOnePoint", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 1, 2, 3}},
-        DegenerateCase{"RepeatedCorner", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                       {0, 1, 1, 2, 3}},
+        DegenerateCase{
+            "RepeatedCorner", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 1, 2, 3}},
         DegenerateCase{"BowTie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 3}},
         DegenerateCase{"TouchingItself",
                        {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
                        {0, 1, 2, 3, 4, 5}},
-        DegenerateCase{"Spike", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}, {2, 1, 0}, {0, 1, 0}},
+        DegenerateCase{"Spike",
+                       {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}, {2, 1, 0}, {0, 1, 0}},
                        {0, 1, 2, 3, 4, 5}}),
     [](const ::testing::TestParamInfo<DegenerateCase>& p) { return p.param.name; });
 
@@ -263,7 +282,10 @@ struct LargeCase {
     bool proper;
 };
 
-void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LargeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class G3TriangulateLargeTest : public ::testing::TestWithParam<LargeCase> {};
 
@@ -271,7 +293,8 @@ class G3TriangulateLargeTest : public ::testing::TestWithParam<LargeCase> {};
 // the public path: a simple polygon becomes a manifold disc of positive triangles tiling it;
 // any other (tangles of 5,000 corners, to keep sanitizer runs short) still gives n - 2
 // triangles over its corners. How long it takes is measured by the host benchmark.
-TEST_P(G3TriangulateLargeTest, GivesAManifoldDiscOverTheCorners) {
+TEST_P(G3TriangulateLargeTest, GivesAManifoldDiscOverTheCorners)
+{
     const LargeCase& c = GetParam();
     const int n = static_cast<int>(c.outline.size());
     BuiltSurface s = BuildSurface(InPlane(c.outline, false), {});
@@ -321,12 +344,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeCase{"LatticeTangle", TangleOutline(5000, 3, 20), false}),
     [](const ::testing::TestParamInfo<LargeCase>& p) { return p.param.name; });
 
-TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
+TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay)
+{
     //   facet 0: triangle, facet 1: quad, facet 2: removed (null), facet 3: pentagon
-    BuiltSurface s = BuildSurface(
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2.5, 2, 0},
-         {2, 1, 0}},
-        {{0, 1, 3}, {0, 1, 2, 3}, {1, 4, 2}, {4, 5, 6, 7, 8}});
+    BuiltSurface s = BuildSurface({{0, 0, 0},
+                                   {1, 0, 0},
+                                   {1, 1, 0},
+                                   {0, 1, 0},
+                                   {2, 0, 0},
+                                   {3, 0, 0},
+                                   {3, 1, 0},
+                                   {2.5, 2, 0},
+                                   {2, 1, 0}},
+                                  {{0, 1, 3}, {0, 1, 2, 3}, {1, 4, 2}, {4, 5, 6, 7, 8}});
     G3Surface& surface = *s.surface;
     surface.RemoveFacet(s.facets[2]);
     ASSERT_TRUE(surface.Triangulate(4, 0));
@@ -336,8 +366,8 @@ TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
     EXPECT_EQ(list->get(0), s.facets[0]);
     EXPECT_EQ(list->get(3), nullptr);
     const std::set<G3Vertex*> quad{s.vertices[0], s.vertices[1], s.vertices[2], s.vertices[3]};
-    const std::set<G3Vertex*> pentagon{s.vertices[4], s.vertices[5], s.vertices[6],
-                                       s.vertices[7], s.vertices[8]};
+    const std::set<G3Vertex*> pentagon{s.vertices[4], s.vertices[5], s.vertices[6], s.vertices[7],
+                                       s.vertices[8]};
     for (int i = 0; i < list->GetCount(); ++i) {
         auto* f = dynamic_cast<G3Facet*>(list->get(i));
         if (f == nullptr) {
@@ -357,7 +387,8 @@ TEST(G3TriangulateTest, TrianglesTakeThePolygonsPlaceAndNullEntriesStay) {
 
 // Normals set by HealNormals stay with their facets when Triangulate moves them, pieces take
 // their polygon's, and a facet added after HealNormals has none until the next one.
-TEST(G3TriangulateTest, NormalsFollowTheirFacets) {
+TEST(G3TriangulateTest, NormalsFollowTheirFacets)
+{
     //   facet 0: quad in the xy plane, facet 1: triangle standing in the xz plane
     BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}},
                                   {{0, 1, 2, 3}, {0, 4, 1}});
@@ -383,9 +414,10 @@ TEST(G3TriangulateTest, NormalsFollowTheirFacets) {
     EXPECT_EQ(added->GetNormal().z, 0.0);
 }
 
-TEST(G3TriangulateTest, AllTrianglesAlreadyReturnsFalseButBuildsEdges) {
-    BuiltSurface s = BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                  {{0, 1, 2}, {0, 2, 3}});
+TEST(G3TriangulateTest, AllTrianglesAlreadyReturnsFalseButBuildsEdges)
+{
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
     EXPECT_FALSE(s.surface->Triangulate(4, 0));
     EXPECT_EQ(s.surface->GetFacetList()->get(0), s.facets[0]);
     EXPECT_EQ(s.surface->GetFacetList()->get(1), s.facets[1]);
@@ -393,9 +425,10 @@ TEST(G3TriangulateTest, AllTrianglesAlreadyReturnsFalseButBuildsEdges) {
     EXPECT_EQ(s.facets[0]->GetEdgeCount(), 3);
 }
 
-TEST(G3TriangulateTest, CornerDataFollowsTheCorners) {
-    BuiltSurface s = BuildSurface({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
-                                  {});
+TEST(G3TriangulateTest, CornerDataFollowsTheCorners)
+{
+    BuiltSurface s =
+        BuildSurface({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {});
     std::vector<G3Normal> normals;
     std::vector<G3TexCoo> texCoos;
     for (int i = 0; i < 6; ++i) {

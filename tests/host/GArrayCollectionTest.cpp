@@ -15,7 +15,8 @@ private:
     int* destroyed_;
 };
 
-TEST(GArrayCollectionTest, NullEntriesKeepTheirPositions) {
+TEST(GArrayCollectionTest, NullEntriesKeepTheirPositions)
+{
     int destroyed = 0;
     Counted a(&destroyed), b(&destroyed), c(&destroyed);
     GArrayCollection list;
@@ -38,7 +39,8 @@ TEST(GArrayCollectionTest, NullEntriesKeepTheirPositions) {
     EXPECT_EQ(view.Find(nullptr), 1);
 }
 
-TEST(GArrayCollectionTest, PositionsOutsideTheCollectionGiveNullAndChangeNothing) {
+TEST(GArrayCollectionTest, PositionsOutsideTheCollectionGiveNullAndChangeNothing)
+{
     int destroyed = 0;
     Counted a(&destroyed);
     GArrayCollection list;
@@ -51,7 +53,8 @@ TEST(GArrayCollectionTest, PositionsOutsideTheCollectionGiveNullAndChangeNothing
     EXPECT_EQ(list.GetCount(), 1);
 }
 
-TEST(GArrayCollectionTest, NeverDeletesItsEntries) {
+TEST(GArrayCollectionTest, NeverDeletesItsEntries)
+{
     int destroyed = 0;
     {
         Counted a(&destroyed);
@@ -69,14 +72,16 @@ TEST(GArrayCollectionTest, NeverDeletesItsEntries) {
 
 class CountingCollection : public GArrayCollection {
 public:
-    int GetCount() const override {
+    int GetCount() const override
+    {
         ++calls;
         return GArrayCollection::GetCount();
     }
     mutable int calls = 0;
 };
 
-TEST(GArrayCollectionTest, GetCountIsAVirtualOperation) {
+TEST(GArrayCollectionTest, GetCountIsAVirtualOperation)
+{
     CountingCollection derived;
     const GArrayCollection& base = derived;
     EXPECT_EQ(base.GetCount(), 0);

@@ -17,11 +17,13 @@
 
 namespace {
 
-bool IsAligned(const void* p) {
+bool IsAligned(const void* p)
+{
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t) == 0;
 }
 
-TEST(GHeapTest, ReportsWhatItWasMadeWith) {
+TEST(GHeapTest, ReportsWhatItWasMadeWith)
+{
     GHeap heap("Tri_n2_Heap", 72, 65536);
     EXPECT_STREQ(heap.GetName(), "Tri_n2_Heap");
     EXPECT_EQ(heap.GetElementSize(), 72u);
@@ -32,7 +34,8 @@ TEST(GHeapTest, ReportsWhatItWasMadeWith) {
     EXPECT_EQ(heap.GetCapacity(), 0u);
 }
 
-TEST(GHeapTest, FreedBlocksAreReusedWithoutGrowing) {
+TEST(GHeapTest, FreedBlocksAreReusedWithoutGrowing)
+{
     GHeap heap("reuse", 40, 8);
     std::vector<void*> blocks;
     for (int i = 0; i < 8; ++i) {
@@ -55,7 +58,8 @@ TEST(GHeapTest, FreedBlocksAreReusedWithoutGrowing) {
     EXPECT_TRUE(heap.CheckInvariants());
 }
 
-TEST(GHeapTest, FreeOfNullIsIgnored) {
+TEST(GHeapTest, FreeOfNullIsIgnored)
+{
     GHeap heap("null", 16, 4);
     void* block = heap.Alloc();
     heap.Free(nullptr);
@@ -64,7 +68,8 @@ TEST(GHeapTest, FreeOfNullIsIgnored) {
     heap.Free(block);
 }
 
-TEST(GHeapTest, GrowsByWholeChunksPastTheFirst) {
+TEST(GHeapTest, GrowsByWholeChunksPastTheFirst)
+{
     GHeap heap("growth", 24, 4);
     std::vector<void*> blocks;
     for (int i = 0; i < 10; ++i) {
@@ -86,7 +91,8 @@ TEST(GHeapTest, GrowsByWholeChunksPastTheFirst) {
     EXPECT_EQ(heap.GetUsedCount(), 0u);
 }
 
-TEST(GHeapTest, OwnsOnlyBlockStartsOfItsChunks) {
+TEST(GHeapTest, OwnsOnlyBlockStartsOfItsChunks)
+{
     GHeap heap("owns", 32, 4);
     GHeap other("other", 32, 4);
     void* b = heap.Alloc();
@@ -104,7 +110,8 @@ struct SizeCase {
     int blocksPerChunk;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) {
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
     *os << c.elementSize << " bytes, " << c.blocksPerChunk << " blocks per chunk";
 }
 
@@ -112,7 +119,8 @@ class GHeapSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 // Blocks are aligned for any object and never overlap, whatever the element size, also across
 // chunk boundaries and for degenerate arguments (0 bytes, chunks of 0 or fewer blocks).
-TEST_P(GHeapSizeTest, BlocksAreAlignedDistinctAndHoldTheElementSize) {
+TEST_P(GHeapSizeTest, BlocksAreAlignedDistinctAndHoldTheElementSize)
+{
     const SizeCase c = GetParam();
     GHeap heap("sizes", c.elementSize, c.blocksPerChunk);
     const std::size_t usable = std::max<std::size_t>(c.elementSize, 1);
@@ -142,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GHeapSizeTest,
                                            SizeCase{16, 7}, SizeCase{17, 2}, SizeCase{100, 6},
                                            SizeCase{0, 4}, SizeCase{24, 0}, SizeCase{24, -5}));
 
-TEST(GHeapTest, ChunkSizeOverflowMeansExhaustionNotAnException) {
+TEST(GHeapTest, ChunkSizeOverflowMeansExhaustionNotAnException)
+{
     GHeap heap("huge", std::numeric_limits<std::size_t>::max() / 2, 4);
     EXPECT_EQ(heap.Alloc(), nullptr);
     EXPECT_EQ(heap.GetUsedCount(), 0u);
@@ -150,7 +159,8 @@ TEST(GHeapTest, ChunkSizeOverflowMeansExhaustionNotAnException) {
     EXPECT_EQ(biggest.Alloc(), nullptr);
 }
 
-TEST(GHeapTest, FailedChunkAllocationReturnsNull) {
+TEST(GHeapTest, FailedChunkAllocationReturnsNull)
+{
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer aborts on impossible allocations instead of throwing";
 #else
@@ -162,7 +172,8 @@ TEST(GHeapTest, FailedChunkAllocationReturnsNull) {
 #endif
 }
 
-TEST(GHeapTest, UsedLimitRunsThePoolDryUntilLifted) {
+TEST(GHeapTest, UsedLimitRunsThePoolDryUntilLifted)
+{
     GHeap heap("limited", 16, 4);
     void* first = heap.Alloc();
     ASSERT_NE(first, nullptr);
@@ -185,7 +196,8 @@ TEST(GHeapTest, UsedLimitRunsThePoolDryUntilLifted) {
 // Several threads allocate and free at once. Each thread stamps its blocks with its own id
 // and a sequence number and checks the stamp before freeing: a block handed out twice would be
 // overwritten by its second owner.
-TEST(GHeapTest, ConcurrentUseNeverHandsOutABlockTwice) {
+TEST(GHeapTest, ConcurrentUseNeverHandsOutABlockTwice)
+{
     struct Stamp {
         std::uint64_t owner;
         std::uint64_t sequence;

@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(OvDebugApiEnvironmentTest, SettingsStartFromTheEnvironmentAndSettersOverrideIt) {
+TEST(OvDebugApiEnvironmentTest, SettingsStartFromTheEnvironmentAndSettersOverrideIt)
+{
     // Guard against a main that failed to set the environment.
     const char* debug = std::getenv("OVDEBUG");
     const char* rwDebug = std::getenv("OVRWDEBUG");
@@ -31,7 +32,8 @@ TEST(OvDebugApiEnvironmentTest, SettingsStartFromTheEnvironmentAndSettersOverrid
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     host_test::SetEnvironmentVariable("OVDEBUG", "1");
     host_test::SetEnvironmentVariable("OVRWDEBUG", "0");
     ::testing::InitGoogleTest(&argc, argv);

@@ -20,19 +20,22 @@ struct Line {
     int level;
 };
 
-void Record(void* userData, const char* file, int line, const char* message, int level) {
+void Record(void* userData, const char* file, int line, const char* message, int level)
+{
     static_cast<std::vector<Line>*>(userData)->push_back({file, line, message, level});
 }
 
 // First in the file so that no setter has run before it when the whole program runs.
-TEST(OvDebugApiStartupTest, EmptyEnvironmentVariablesLeaveTracingOff) {
+TEST(OvDebugApiStartupTest, EmptyEnvironmentVariablesLeaveTracingOff)
+{
     EXPECT_FALSE(OvDebugGetEnable());
     EXPECT_FALSE(OvRWDebugGetEnable());
 }
 
 class OvDebugApiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         OvDebugSetEnable(false);
         OvRWDebugSetEnable(false);
         OvDebugResetQueryCounts();
@@ -43,7 +46,8 @@ protected:
     std::vector<Line> lines;
 };
 
-TEST_F(OvDebugApiTest, SettersSwitchEachSettingIndependently) {
+TEST_F(OvDebugApiTest, SettersSwitchEachSettingIndependently)
+{
     OvDebugSetEnable(true);
     EXPECT_TRUE(OvDebugGetEnable());
     EXPECT_FALSE(OvRWDebugGetEnable());
@@ -53,7 +57,8 @@ TEST_F(OvDebugApiTest, SettersSwitchEachSettingIndependently) {
     EXPECT_TRUE(OvRWDebugGetEnable());
 }
 
-TEST_F(OvDebugApiTest, EveryQueryIsCountedOnItsOwnCounter) {
+TEST_F(OvDebugApiTest, EveryQueryIsCountedOnItsOwnCounter)
+{
     for (int i = 0; i < 3; ++i) {
         OvDebugGetEnable();
     }
@@ -73,7 +78,8 @@ TEST_F(OvDebugApiTest, EveryQueryIsCountedOnItsOwnCounter) {
     EXPECT_EQ(OvRWDebugGetEnableQueryCount(), 0u);
 }
 
-TEST_F(OvDebugApiTest, SinkReceivesEachLineAsSent) {
+TEST_F(OvDebugApiTest, SinkReceivesEachLineAsSent)
+{
     OvDebugLine("g3tomesh.cpp", 42, "Degenerated edge", 0);
     OvDebugLine("meshtog3.cpp", 7, "", 3);
     ASSERT_EQ(lines.size(), 2u);
@@ -86,7 +92,8 @@ TEST_F(OvDebugApiTest, SinkReceivesEachLineAsSent) {
     EXPECT_EQ(lines[1].level, 3);
 }
 
-TEST_F(OvDebugApiTest, LinesAreSentWhateverTheSettings) {
+TEST_F(OvDebugApiTest, LinesAreSentWhateverTheSettings)
+{
     // The caller decides whether a line is wanted; OvDebugLine does not second-guess it.
     OvDebugLine("a.cpp", 1, "off", 0);
     OvDebugSetEnable(true);
@@ -94,14 +101,16 @@ TEST_F(OvDebugApiTest, LinesAreSentWhateverTheSettings) {
     EXPECT_EQ(lines.size(), 2u);
 }
 
-TEST_F(OvDebugApiTest, NullTextsArriveAsEmptyStrings) {
+TEST_F(OvDebugApiTest, NullTextsArriveAsEmptyStrings)
+{
     OvDebugLine(nullptr, 5, nullptr, 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].file, "");
     EXPECT_EQ(lines[0].message, "");
 }
 
-TEST_F(OvDebugApiTest, ReplacedSinkReceivesNoFurtherLines) {
+TEST_F(OvDebugApiTest, ReplacedSinkReceivesNoFurtherLines)
+{
     std::vector<Line> other;
     OvDebugLine("a.cpp", 1, "first", 0);
     OvDebugSetSink(&Record, &other);
@@ -111,20 +120,21 @@ TEST_F(OvDebugApiTest, ReplacedSinkReceivesNoFurtherLines) {
     EXPECT_EQ(other[0].message, "second");
 }
 
-TEST_F(OvDebugApiTest, DefaultSinkWritesFileLineAndMessageToStandardError) {
+TEST_F(OvDebugApiTest, DefaultSinkWritesFileLineAndMessageToStandardError)
+{
     OvDebugSetSink(nullptr, nullptr);
     ::testing::internal::CaptureStderr();
     OvDebugLine("g3tomesh.cpp", 120, "Faces should have 3 vertices only", 0);
     OvDebugLine("x.cpp", 3, "tagged", 2);
     const std::string text = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text,
-              "g3tomesh.cpp(120): Faces should have 3 vertices only\n"
-              "x.cpp(3): [level 2] tagged\n");
+    EXPECT_EQ(text, "g3tomesh.cpp(120): Faces should have 3 vertices only\n"
+                    "x.cpp(3): [level 2] tagged\n");
     EXPECT_TRUE(lines.empty());
 }
 
 void Reentrant(void* userData, const char* /*file*/, int /*line*/, const char* message,
-               int /*level*/) {
+               int /*level*/)
+{
     auto* seen = static_cast<std::vector<std::string>*>(userData);
     seen->push_back(message);
     if (std::string(message) == "outer") {
@@ -132,19 +142,22 @@ void Reentrant(void* userData, const char* /*file*/, int /*line*/, const char* m
     }
 }
 
-TEST_F(OvDebugApiTest, SinkMayTraceFromInsideItsOwnCall) {
+TEST_F(OvDebugApiTest, SinkMayTraceFromInsideItsOwnCall)
+{
     std::vector<std::string> seen;
     OvDebugSetSink(&Reentrant, &seen);
     OvDebugLine("outer.cpp", 1, "outer", 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner"}));
 }
 
-void CountPlain(void* userData, const char*, int, const char*, int) {
+void CountPlain(void* userData, const char*, int, const char*, int)
+{
     // Deliberately not atomic: the library delivers one line at a time.
     ++*static_cast<long*>(userData);
 }
 
-TEST_F(OvDebugApiTest, ConcurrentQueriesAndLinesAreAllAccountedFor) {
+TEST_F(OvDebugApiTest, ConcurrentQueriesAndLinesAreAllAccountedFor)
+{
     long delivered = 0;
     OvDebugSetSink(&CountPlain, &delivered);
     constexpr int kThreads = 4;
@@ -172,7 +185,8 @@ TEST_F(OvDebugApiTest, ConcurrentQueriesAndLinesAreAllAccountedFor) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     host_test::SetEnvironmentVariable("OVDEBUG", "");
     host_test::SetEnvironmentVariable("OVRWDEBUG", "");
     ::testing::InitGoogleTest(&argc, argv);

@@ -18,7 +18,8 @@ using Tri = std::array<int, 3>;
 constexpr double kPi = 3.14159265358979323846;
 
 // Corners on the unit circle.
-inline std::vector<P2> ConvexOutline(int corners) {
+inline std::vector<P2> ConvexOutline(int corners)
+{
     std::vector<P2> pts;
     for (int i = 0; i < corners; ++i) {
         const double angle = 2.0 * kPi * i / corners;
@@ -28,7 +29,8 @@ inline std::vector<P2> ConvexOutline(int corners) {
 }
 
 // 2 * tips corners alternating between the outer and the inner radius.
-inline std::vector<P2> StarOutline(int tips, double outer, double inner) {
+inline std::vector<P2> StarOutline(int tips, double outer, double inner)
+{
     std::vector<P2> pts;
     for (int i = 0; i < 2 * tips; ++i) {
         const double angle = kPi * i / tips;
@@ -39,7 +41,8 @@ inline std::vector<P2> StarOutline(int tips, double outer, double inner) {
 }
 
 // Star-shaped about the origin: corners at even angles, random radii in [0.5, 1).
-inline std::vector<P2> RandomStarOutline(int corners, unsigned seed) {
+inline std::vector<P2> RandomStarOutline(int corners, unsigned seed)
+{
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> radius(0.5, 1.0);
     std::vector<P2> pts;
@@ -57,7 +60,8 @@ inline std::vector<P2> RandomStarOutline(int corners, unsigned seed) {
 //   | | | | | |
 //   | +-+ +-+ |
 //   +---------+
-inline std::vector<P2> CombOutline(int teeth) {
+inline std::vector<P2> CombOutline(int teeth)
+{
     std::vector<P2> pts{{0.0, 0.0}, {2.0 * teeth - 1.0, 0.0}};
     for (int i = teeth - 1; i >= 0; --i) {
         pts.push_back({2.0 * i + 1.0, 10.0});
@@ -71,7 +75,8 @@ inline std::vector<P2> CombOutline(int teeth) {
 }
 
 // A strip half a unit wide winding six times around the origin.
-inline std::vector<P2> SpiralOutline(int corners) {
+inline std::vector<P2> SpiralOutline(int corners)
+{
     const int arm = corners / 2;
     std::vector<P2> pts;
     for (int i = 0; i < arm; ++i) {
@@ -89,7 +94,8 @@ inline std::vector<P2> SpiralOutline(int corners) {
 
 // A straight base of corners / 2 corners and above it a saw whose valleys come down to
 // valley (a thread profile; a tiny valley nearly touches the base).
-inline std::vector<P2> SawOutline(int corners, double valley) {
+inline std::vector<P2> SawOutline(int corners, double valley)
+{
     const int half = corners / 2;
     std::vector<P2> pts;
     for (int i = 0; i < half; ++i) {
@@ -102,7 +108,8 @@ inline std::vector<P2> SawOutline(int corners, double valley) {
 }
 
 // The unit square with corners / 4 evenly spaced corners on each side (long collinear runs).
-inline std::vector<P2> SubdividedSquareOutline(int corners) {
+inline std::vector<P2> SubdividedSquareOutline(int corners)
+{
     const int perSide = corners / 4;
     std::vector<P2> pts;
     for (int side = 0; side < 4; ++side) {
@@ -117,7 +124,8 @@ inline std::vector<P2> SubdividedSquareOutline(int corners) {
 
 // Not simple: random points in the unit square, or (lattice > 0) on a lattice x lattice grid,
 // so that corners repeat and many triples are collinear.
-inline std::vector<P2> TangleOutline(int corners, unsigned seed, int lattice) {
+inline std::vector<P2> TangleOutline(int corners, unsigned seed, int lattice)
+{
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<P2> pts;
@@ -136,7 +144,8 @@ inline std::vector<P2> TangleOutline(int corners, unsigned seed, int lattice) {
 // side (i, i+1) in exactly one triangle, in its direction; every other edge in exactly two
 // triangles, running opposite ways; around every corner its triangles form one fan from its
 // next corner to its previous one.
-inline std::string ManifoldDiscFault(int n, const std::vector<Tri>& triangles) {
+inline std::string ManifoldDiscFault(int n, const std::vector<Tri>& triangles)
+{
     if (static_cast<int>(triangles.size()) != n - 2) {
         return std::to_string(triangles.size()) + " triangles for " + std::to_string(n) +
                " corners";

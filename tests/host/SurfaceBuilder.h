@@ -19,7 +19,8 @@ struct BuiltSurface {
 };
 
 inline BuiltSurface BuildSurface(const std::vector<P3>& points,
-                                 const std::vector<std::vector<int>>& loops) {
+                                 const std::vector<std::vector<int>>& loops)
+{
     BuiltSurface built;
     built.surface = std::make_unique<G3Surface>();
     for (const P3& p : points) {
@@ -36,19 +37,22 @@ inline BuiltSurface BuildSurface(const std::vector<P3>& points,
     return built;
 }
 
-inline std::vector<G3Vertex*> VerticesOf(const G3Facet& facet) {
+inline std::vector<G3Vertex*> VerticesOf(const G3Facet& facet)
+{
     std::vector<G3Vertex*> out(static_cast<std::size_t>(facet.GetVertexCount()));
     facet.GetVertices(out.data());
     return out;
 }
 
-inline std::vector<G3Edge*> EdgesOf(const G3Facet& facet) {
+inline std::vector<G3Edge*> EdgesOf(const G3Facet& facet)
+{
     std::vector<G3Edge*> out(static_cast<std::size_t>(facet.GetEdgeCount()));
     facet.GetEdges(out.data());
     return out;
 }
 
-inline std::vector<G3Facet*> LiveFacets(const G3Shell& shell) {
+inline std::vector<G3Facet*> LiveFacets(const G3Shell& shell)
+{
     std::vector<G3Facet*> out;
     const GArrayCollection* list = shell.GetFacetList();
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -59,7 +63,8 @@ inline std::vector<G3Facet*> LiveFacets(const G3Shell& shell) {
     return out;
 }
 
-inline std::vector<G3Edge*> LiveEdges(const G3Shell& shell) {
+inline std::vector<G3Edge*> LiveEdges(const G3Shell& shell)
+{
     std::vector<G3Edge*> out;
     const GArrayCollection* list = shell.GetEdgeList();
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -70,16 +75,27 @@ inline std::vector<G3Edge*> LiveEdges(const G3Shell& shell) {
     return out;
 }
 
-inline P3 Sub(const P3& a, const P3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-inline P3 Cross(const P3& a, const P3& b) {
+inline P3 Sub(const P3& a, const P3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline P3 Cross(const P3& a, const P3& b)
+{
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-inline double Dot(const P3& a, const P3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline P3 Coo(const G3Point* p) { return {p->GetCoo()[0], p->GetCoo()[1], p->GetCoo()[2]}; }
+inline double Dot(const P3& a, const P3& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline P3 Coo(const G3Point* p)
+{
+    return {p->GetCoo()[0], p->GetCoo()[1], p->GetCoo()[2]};
+}
 
 // Twice the vector area of a closed loop (its Newell normal), computed independently of the
 // library as the sum of the cross products of the loop's fan.
-inline P3 AreaVector2(const std::vector<P3>& loop) {
+inline P3 AreaVector2(const std::vector<P3>& loop)
+{
     P3 sum{0.0, 0.0, 0.0};
     for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
         const P3 c = Cross(Sub(loop[i], loop[0]), Sub(loop[i + 1], loop[0]));
@@ -88,7 +104,8 @@ inline P3 AreaVector2(const std::vector<P3>& loop) {
     return sum;
 }
 
-inline std::vector<P3> Points(const G3Facet& facet) {
+inline std::vector<P3> Points(const G3Facet& facet)
+{
     std::vector<P3> pts;
     for (G3Vertex* v : VerticesOf(facet)) {
         pts.push_back(Coo(v));

@@ -5,7 +5,8 @@
 
 namespace host_test {
 
-inline void SetEnvironmentVariable(const char* name, const char* value) {
+inline void SetEnvironmentVariable(const char* name, const char* value)
+{
 #if defined(_WIN32)
     _putenv_s(name, value);
 #else

@@ -194,7 +194,10 @@ protected:
             n = n->next;
         return static_cast<MO::VertPair_n2*>(n);
     }
-    void Index(MO::VertPair_n2* p) { simplifier.pairMap.emplace(std::make_pair(p->vertex0, p->vertex1), p); }
+    void Index(MO::VertPair_n2* p)
+    {
+        simplifier.pairMap.emplace(std::make_pair(p->vertex0, p->vertex1), p);
+    }
 
     N2Mesh mesh;
     TestableSimplifier_n2 simplifier;

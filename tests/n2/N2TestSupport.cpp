@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ovHeap/GHeap.h"
 #include "n2/Edge_n2.h"
 #include "n2/Heaps_n2.h"
+#include "ovHeap/GHeap.h"
 
 namespace n2test {
 
@@ -125,13 +125,13 @@ double FractionAlong(const MO::Vec4& a, const MO::Vec4& b, const MO::Vec4& p)
 }
 
 RunResult SimplifyCopy(const mstest::IndexedMesh& input, int target, int mode,
-              MO::MeshSimplifierAbstract::CommandsBase* hook)
+                       MO::MeshSimplifierAbstract::CommandsBase* hook)
 {
     RunResult result{0, std::make_unique<N2Mesh>(input)};
     std::unique_ptr<MO::MeshSimplifierAbstract> simplifier(
         result.mesh->factory.CreateSimplifier(hook));
-    result.status = simplifier->Simplify(result.mesh->mesh.get(), &result.mesh->edges, -1.0,
-                                         target, mode);
+    result.status =
+        simplifier->Simplify(result.mesh->mesh.get(), &result.mesh->edges, -1.0, target, mode);
     return result;
 }
 

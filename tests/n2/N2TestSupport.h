@@ -24,10 +24,10 @@ class TestableSimplifier_n2 : public MO::MeshSimplifier_n2 {
 public:
     explicit TestableSimplifier_n2(CommandsBase* hook = nullptr) : MeshSimplifier_n2(hook) {}
 
+    using MeshSimplifier_n2::AddPair;
     using MeshSimplifier_n2::BuildPairMap;
     using MeshSimplifier_n2::CheckTriangles;
     using MeshSimplifier_n2::CollectBoundaryVertices;
-    using MeshSimplifier_n2::AddPair;
     using MeshSimplifier_n2::ContractPair;
     using MeshSimplifier_n2::CreatePairs;
     using MeshSimplifier_n2::FindPair;
@@ -77,8 +77,8 @@ struct N2Mesh {
 
 // Everything observable about a mesh, by input indices, for "untouched" comparisons.
 struct MeshState {
-    std::vector<std::array<double, 4>> vertices;                   // index, x, y, z
-    std::vector<std::array<double, 10>> triangles;                 // index, corners, normal, links
+    std::vector<std::array<double, 4>> vertices;    // index, x, y, z
+    std::vector<std::array<double, 10>> triangles;  // index, corners, normal, links
     bool operator==(const MeshState& other) const;
 };
 MeshState Capture(MO::MeshAbstract& mesh);
@@ -110,6 +110,6 @@ struct RunResult {
     std::unique_ptr<N2Mesh> mesh;
 };
 RunResult SimplifyCopy(const mstest::IndexedMesh& input, int target, int mode,
-              MO::MeshSimplifierAbstract::CommandsBase* hook = nullptr);
+                       MO::MeshSimplifierAbstract::CommandsBase* hook = nullptr);
 
 }  // namespace n2test

@@ -20,7 +20,9 @@ TEST(PairMap, AnswersAsAnOrderedMapThroughRandomInsertsAndErases)
     auto vertex = [&arena](int i) {
         return reinterpret_cast<MO::Vertex_n2*>(arena.data() + 64 * static_cast<std::size_t>(i));
     };
-    auto pair = [](int i) { return reinterpret_cast<MO::VertPair_n2*>(static_cast<std::uintptr_t>(8 * (i + 1))); };
+    auto pair = [](int i) {
+        return reinterpret_cast<MO::VertPair_n2*>(static_cast<std::uintptr_t>(8 * (i + 1)));
+    };
 
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 rng(seed);
@@ -35,7 +37,8 @@ TEST(PairMap, AnswersAsAnOrderedMapThroughRandomInsertsAndErases)
                 const auto added = map.emplace(key, pair(step));
                 const auto wanted = expected.emplace(key, pair(step));
                 ASSERT_EQ(added.second, wanted.second);
-                ASSERT_EQ(added.first->second, wanted.first->second);  // a present key keeps its entry
+                ASSERT_EQ(added.first->second,
+                          wanted.first->second);  // a present key keeps its entry
             } else if (what < 8) {
                 ASSERT_EQ(map.erase(key), expected.erase(key));
             } else {
@@ -62,7 +65,8 @@ TEST(PairMap, AnswersAsAnOrderedMapThroughRandomInsertsAndErases)
 TEST(PairMap, EmptyMapFindsNothingAndErasesNothing)
 {
     PairMap_n2 map;
-    const PairMap_n2::Key key(reinterpret_cast<MO::Vertex_n2*>(64), reinterpret_cast<MO::Vertex_n2*>(128));
+    const PairMap_n2::Key key(reinterpret_cast<MO::Vertex_n2*>(64),
+                              reinterpret_cast<MO::Vertex_n2*>(128));
     EXPECT_EQ(map.find(key), map.end());
     EXPECT_EQ(map.erase(key), 0u);
     EXPECT_EQ(map.find(PairMap_n2::Key(nullptr, nullptr)), map.end());

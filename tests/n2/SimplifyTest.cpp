@@ -228,8 +228,8 @@ TEST(N2Driver, RepeatedCornerFailsAndLeavesTheMeshUntouched)
 TEST(N2Driver, CancelledAtTheFirstStepContractsNothing)
 {
     const mstest::IndexedMesh sphere = mstest::MakeSphere(8, 10);
-    for (const auto& [mesh, status] : {std::make_pair(sphere, 1),
-                                      std::make_pair(mstest::MakeNonManifoldFin(), 2)}) {
+    for (const auto& [mesh, status] :
+         {std::make_pair(sphere, 1), std::make_pair(mstest::MakeNonManifoldFin(), 2)}) {
         N2Mesh input(mesh);
         const MeshState before = Capture(*input.mesh);
         int calls = 0;

@@ -31,8 +31,8 @@ std::vector<double> TargetFractions(const mstest::IndexedMesh& input, int mode)
     std::vector<double> fractions;
     for (MO::List::Node* n = s.vertPairs.first; n; n = n->next) {
         auto* p = static_cast<MO::VertPair_n2*>(n);
-        fractions.push_back(FractionAlong(p->vertex0->position, p->vertex1->position,
-                                          p->target.position));
+        fractions.push_back(
+            FractionAlong(p->vertex0->position, p->vertex1->position, p->target.position));
     }
     return fractions;
 }
@@ -62,7 +62,9 @@ TEST(N2SoundBehaviour, TargetSitsAtTheSameFractionOfItsEdgeAtAnyScale)
 TEST(N2SoundBehaviour, ConstraintPlanesDoNotDependOnWhereTheMeshLies)
 {
     const mstest::IndexedMesh base = mstest::MakeWavyGrid(4, 4, 1.0, 0.3);
-    const Vec4 offsets[] = {{0.01, 0.0, 0.0, 0.0}, {0.0, 0.02, 0.0, 0.0}, {0.0, 0.0, 0.03, 0.0},
+    const Vec4 offsets[] = {{0.01, 0.0, 0.0, 0.0},
+                            {0.0, 0.02, 0.0, 0.0},
+                            {0.0, 0.0, 0.03, 0.0},
                             {-0.02, 0.01, 0.005, 0.0}};
     for (int mode : {2, 4}) {
         for (int vertex : {0, 2, 10, 6}) {  // corner, bottom border, right border, interior

@@ -34,7 +34,10 @@ struct Prepared {
         status = simplifier.Prepare(mesh.mesh.get(), &mesh.edges, mode, &queue);
     }
     ~Prepared() { simplifier.Release(&queue); }
-    MO::VertPair_n2* Pair(int i, int j) { return simplifier.FindPair(mesh.Vertex(i), mesh.Vertex(j)); }
+    MO::VertPair_n2* Pair(int i, int j)
+    {
+        return simplifier.FindPair(mesh.Vertex(i), mesh.Vertex(j));
+    }
     std::vector<std::string> Bookkeeping() { return simplifier.CheckBookkeeping(&queue); }
 
     N2Mesh mesh;
@@ -321,8 +324,8 @@ TEST(N2Bookkeeping, CheckFindsBrokenBookkeeping)
     };
     static MO::Vertex_n2 stranger;
     const Breakage breakages[] = {
-        {"pair missing from its vertex",
-         [](Prepared& p) { p.mesh.Vertex(0)->pairs.pop_front(); }, nullptr},
+        {"pair missing from its vertex", [](Prepared& p) { p.mesh.Vertex(0)->pairs.pop_front(); },
+         nullptr},
         {"pair listed twice",
          [](Prepared& p) { p.mesh.Vertex(0)->pairs.push_back(p.mesh.Vertex(0)->pairs.front()); },
          [](Prepared& p) { p.mesh.Vertex(0)->pairs.pop_back(); }},
@@ -331,8 +334,8 @@ TEST(N2Bookkeeping, CheckFindsBrokenBookkeeping)
              p.simplifier.pairMap.begin()->second = std::next(p.simplifier.pairMap.begin())->second;
          },
          nullptr},
-        {"pair out of the queue",
-         [](Prepared& p) { p.queue.Remove(p.Pair(0, 1), false); }, nullptr},
+        {"pair out of the queue", [](Prepared& p) { p.queue.Remove(p.Pair(0, 1), false); },
+         nullptr},
         {"locked vertex not in the mesh",
          [](Prepared& p) { p.simplifier.lockedVertices.insert(&stranger); },
          [](Prepared& p) { p.simplifier.lockedVertices.clear(); }},
@@ -547,7 +550,9 @@ TEST(N2Repair, FlatInteriorTriangleIsFlippedWithItsNeighbour)
     MO::VertPair_n2* diagonal = p.Pair(6, 3);
     ASSERT_NE(diagonal, nullptr);
     EXPECT_EQ(diagonal->vertex0, p.mesh.Vertex(6));
-    EXPECT_EQ(mstest::CountTrianglesFacingInward(*p.mesh.mesh, std::array<double, 3>{0, 0, -1}.data()), 0);
+    EXPECT_EQ(
+        mstest::CountTrianglesFacingInward(*p.mesh.mesh, std::array<double, 3>{0, 0, -1}.data()),
+        0);
     EXPECT_TRUE(MeshProblems(*p.mesh.mesh).empty()) << mstest::Describe(MeshProblems(*p.mesh.mesh));
     EXPECT_TRUE(p.Bookkeeping().empty()) << mstest::Describe(p.Bookkeeping());  // diagonal queued
 }
@@ -593,7 +598,8 @@ TEST(N2Repair, ZeroNormalAtTheBorderGoesWithItsBorderPairsAndOrphans)
     EXPECT_EQ(s.vertPairs.count, 3);
     EXPECT_EQ(s.boundaryVertices.size(), 3u);
     EXPECT_TRUE(MeshProblems(*mesh.mesh).empty()) << mstest::Describe(MeshProblems(*mesh.mesh));
-    EXPECT_TRUE(s.CheckBookkeeping(nullptr).empty()) << mstest::Describe(s.CheckBookkeeping(nullptr));
+    EXPECT_TRUE(s.CheckBookkeeping(nullptr).empty())
+        << mstest::Describe(s.CheckBookkeeping(nullptr));
     MO::PriorityQueue none;
     s.Release(&none);
 }

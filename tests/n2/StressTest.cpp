@@ -62,18 +62,30 @@ TEST(N2Stress, RandomTargetsAndModesKeepEveryInvariant)
         const auto kind = static_cast<Kind>(run % Kinds);
         mstest::IndexedMesh input;
         switch (kind) {
-        case WavyGrid: input = mstest::MakeWavyGrid(12, 12, 1.0, 0.15); break;
-        case FlatGrid: input = mstest::MakeGrid(10, 10); break;
-        case JitteredGrid: input = Jittered(mstest::MakeGrid(10, 10), random, 0.02); break;
-        case Sphere: input = mstest::MakeSphere(12, 16); break;
-        case JitteredTorus: input = Jittered(mstest::MakeTorus(20, 8), random, 0.03); break;
-        case Kinds: break;
+        case WavyGrid:
+            input = mstest::MakeWavyGrid(12, 12, 1.0, 0.15);
+            break;
+        case FlatGrid:
+            input = mstest::MakeGrid(10, 10);
+            break;
+        case JitteredGrid:
+            input = Jittered(mstest::MakeGrid(10, 10), random, 0.02);
+            break;
+        case Sphere:
+            input = mstest::MakeSphere(12, 16);
+            break;
+        case JitteredTorus:
+            input = Jittered(mstest::MakeTorus(20, 8), random, 0.03);
+            break;
+        case Kinds:
+            break;
         }
         const bool closed = kind == Sphere || kind == JitteredTorus;
         const int count = static_cast<int>(input.triangles.size());
         // A third of the runs go as far as they can.
         const int target = run % 3 == 0 ? 0 : std::uniform_int_distribution<int>(0, count)(random);
-        const int mode = std::array<int, 3>{1, 2, 4}[std::uniform_int_distribution<int>(0, 2)(random)];
+        const int mode =
+            std::array<int, 3>{1, 2, 4}[std::uniform_int_distribution<int>(0, 2)(random)];
         SCOPED_TRACE("run " + std::to_string(run) + " kind " + std::to_string(kind) + " target " +
                      std::to_string(target) + " mode " + std::to_string(mode));
         {

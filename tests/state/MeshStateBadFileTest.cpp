@@ -63,7 +63,8 @@ statetest::Census ExpectCleanFailure(const Bytes& bytes, bool loadWithEdges, con
     const std::string path = statetest::TempPath(tag);
     statetest::WriteFile(path, bytes);
 
-    EXPECT_FALSE(MO::LoadMeshState(mesh.get(), path.c_str(), &factory, loadWithEdges ? &edges : nullptr));
+    EXPECT_FALSE(
+        MO::LoadMeshState(mesh.get(), path.c_str(), &factory, loadWithEdges ? &edges : nullptr));
     std::remove(path.c_str());
 
     EXPECT_EQ(0, mesh->GetVertexList()->count);
@@ -84,9 +85,9 @@ statetest::Census ExpectCleanFailure(const Bytes& bytes, bool loadWithEdges, con
     created.createdVertices = factory.census.createdVertices - before.createdVertices;
     created.createdTris = factory.census.createdTris - before.createdTris;
     created.createdEdges = factory.census.createdEdges - before.createdEdges;
-    const std::size_t describable =
-        std::size_t(created.createdVertices) * 36 + std::size_t(created.createdTris) * 48 +
-        std::size_t(created.createdEdges) * 8;
+    const std::size_t describable = std::size_t(created.createdVertices) * 36 +
+                                    std::size_t(created.createdTris) * 48 +
+                                    std::size_t(created.createdEdges) * 8;
     EXPECT_LE(describable, bytes.size()) << "created more elements than the file holds records";
     return created;
 }
@@ -100,7 +101,8 @@ TEST(StateBadFileTest, ValidBytesLoadIntoTheCountingFamily)
         auto mesh = mstest::BuildMesh(mstest::MakeTetrahedron(), factory, edges);
         const std::string path = statetest::TempPath(withEdges ? "edges" : "plain");
         statetest::WriteFile(path, ValidBytes(withEdges));
-        EXPECT_TRUE(MO::LoadMeshState(mesh.get(), path.c_str(), &factory, withEdges ? &edges : nullptr));
+        EXPECT_TRUE(
+            MO::LoadMeshState(mesh.get(), path.c_str(), &factory, withEdges ? &edges : nullptr));
         EXPECT_EQ(4, factory.census.liveVertices);
         EXPECT_EQ(2, factory.census.liveTris);
         EXPECT_EQ(withEdges ? 5 : 6, factory.census.liveEdges)
@@ -114,7 +116,8 @@ TEST(StateBadFileTest, EveryTruncationFails)
     for (const bool withEdges : {false, true}) {
         const Bytes valid = ValidBytes(withEdges);
         for (std::size_t cut = 0; cut < valid.size(); ++cut) {
-            SCOPED_TRACE(::testing::Message() << (withEdges ? "edges" : "plain") << " cut at " << cut);
+            SCOPED_TRACE(::testing::Message()
+                         << (withEdges ? "edges" : "plain") << " cut at " << cut);
             ExpectCleanFailure(Bytes(valid.begin(), valid.begin() + std::ptrdiff_t(cut)), withEdges,
                                "cut");
             if (::testing::Test::HasFailure())
@@ -162,16 +165,16 @@ const BadCase kBadCases[] = {
     {"EdgeCountNegative", true, true, [](Bytes& b) { Set(b, Layout::kEdgeCount, -1); }, 6},
     {"EdgeCountMaximum", true, true, [](Bytes& b) { Set(b, Layout::kEdgeCount, kMax); }, 6},
     {"EdgeCountOneMore", true, true, [](Bytes& b) { Set(b, Layout::kEdgeCount, 6); }, 6},
-    {"EdgeCountOneLessLeavesARecordOver", true, true, [](Bytes& b) { Set(b, Layout::kEdgeCount, 4); },
-     6},
+    {"EdgeCountOneLessLeavesARecordOver", true, true,
+     [](Bytes& b) { Set(b, Layout::kEdgeCount, 4); }, 6},
 
     // Indices that name nothing.
     {"CornerNamesNoVertex", false, false, [](Bytes& b) { Set(b, Layout::Corner(1, 2), 99); }, 5},
     {"CornerIsMinusOne", false, false, [](Bytes& b) { Set(b, Layout::Corner(0, 0), -1); }, 4},
     {"IncidenceNamesNoTriangle", false, false,
      [](Bytes& b) { Set(b, Layout::kIncidenceCount[2] + 8, 42); }, 6},
-    {"NeighbourNamesNoTriangle", false, false, [](Bytes& b) { Set(b, Layout::Neighbour(1, 2), 42); },
-     6},
+    {"NeighbourNamesNoTriangle", false, false,
+     [](Bytes& b) { Set(b, Layout::Neighbour(1, 2), 42); }, 6},
     {"NeighbourMinusTwo", false, false, [](Bytes& b) { Set(b, Layout::Neighbour(0, 0), -2); }, 6},
     {"EdgeStartNamesNoVertex", true, true, [](Bytes& b) { Set(b, Layout::EdgeEnd(4, 0), 77); }, 10},
     {"EdgeEndNamesNoVertex", true, true, [](Bytes& b) { Set(b, Layout::EdgeEnd(0, 1), -1); }, 6},
@@ -195,7 +198,8 @@ TEST_P(StateBadCaseTest, FailsCleanly)
     c.damage(bytes);
     const statetest::Census created = ExpectCleanFailure(bytes, c.loadWithEdges, c.name);
     if (c.maxCreated >= 0) {
-        EXPECT_LE(created.createdVertices + created.createdTris + created.createdEdges, c.maxCreated);
+        EXPECT_LE(created.createdVertices + created.createdTris + created.createdEdges,
+                  c.maxCreated);
     }
 }
 

@@ -117,17 +117,17 @@ TEST_P(StateFormatTest, IntegersAreLittleEndianTwosComplement)
     ASSERT_TRUE(MO::SaveMeshState(mesh.get(), path.c_str(), nullptr));
 
     const Bytes expected = {
-        2, 0, 0, 0,                                        // two vertices
-        4, 3, 2, 1,                                        // 0x01020304
-        0, 0, 0, 0, 0, 0, 0, 0xC0,                         // -2.0
-        0, 0, 0, 0, 0, 0, 0xE0, 0x3F,                      // 0.5
-        0, 0, 0, 0, 0, 0, 0, 0,                            // 0.0
-        0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                      // 1.0
-        0xFE, 0xFF, 0xFF, 0xFF,                            // -2
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // (0, 0, 0, ...
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,  // ..., 1)
-        0, 0, 0, 0,                                        // no triangles
-        0, 0, 0, 0, 0, 0, 0, 0,                            // no incident triangles, twice
+        2,    0,    0,    0,                                                     // two vertices
+        4,    3,    2,    1,                                                     // 0x01020304
+        0,    0,    0,    0,    0, 0, 0,    0xC0,                                // -2.0
+        0,    0,    0,    0,    0, 0, 0xE0, 0x3F,                                // 0.5
+        0,    0,    0,    0,    0, 0, 0,    0,                                   // 0.0
+        0,    0,    0,    0,    0, 0, 0xF0, 0x3F,                                // 1.0
+        0xFE, 0xFF, 0xFF, 0xFF,                                                  // -2
+        0,    0,    0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0,    0,     // (0, 0, 0, ...
+        0,    0,    0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,  // ..., 1)
+        0,    0,    0,    0,                                                     // no triangles
+        0,    0,    0,    0,    0, 0, 0,    0,  // no incident triangles, twice
     };
     EXPECT_EQ(expected, statetest::ReadFile(path));
     std::remove(path.c_str());
@@ -183,7 +183,9 @@ TEST(StateSaveFailureTest, MissingReferencesAreRefusedNotFollowed)
     {
         MO::List edges;
         auto mesh = statetest::MakeTwoTriangles(factory, &edges);
-        static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->first)->GetTris()->push_back(nullptr);
+        static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->first)
+            ->GetTris()
+            ->push_back(nullptr);
         EXPECT_FALSE(MO::SaveMeshState(mesh.get(), path.c_str(), &edges)) << "incident triangle";
     }
     for (int end = 0; end < 2; ++end) {

@@ -48,7 +48,8 @@ const Fixture kFixtures[] = {
     {"Sphere4x6", [] { return mstest::MakeSphere(4, 6); }, true},
     {"Torus6x4", [] { return mstest::MakeTorus(6, 4); }, true},
     {"NonManifoldFin", mstest::MakeNonManifoldFin, false},
-    {"GridWithDuplicateTriangle", [] { return mstest::MakeGridWithDuplicateTriangle(2, 2); }, false},
+    {"GridWithDuplicateTriangle", [] { return mstest::MakeGridWithDuplicateTriangle(2, 2); },
+     false},
 };
 
 double FromBits(std::uint64_t bits)
@@ -109,8 +110,8 @@ TEST_P(RoundTripTest, ReproducesMeshAndEdgesExactly)
 
         std::unique_ptr<MO::MeshAbstract> loaded(factory->CreateMesh());
         MO::List loadedEdges;
-        ASSERT_TRUE(
-            MO::LoadMeshState(loaded.get(), path.c_str(), factory.get(), withEdges ? &loadedEdges : nullptr));
+        ASSERT_TRUE(MO::LoadMeshState(loaded.get(), path.c_str(), factory.get(),
+                                      withEdges ? &loadedEdges : nullptr));
 
         statetest::MeshSnapshot got = statetest::Snapshot(*loaded, &loadedEdges);
         statetest::MeshSnapshot want = expected;
@@ -132,19 +133,20 @@ TEST_P(RoundTripTest, ReproducesMeshAndEdgesExactly)
 
         // Saving the copy gives the same bytes again.
         const std::string again = statetest::TempPath(withEdges ? "edges-again" : "plain-again");
-        ASSERT_TRUE(MO::SaveMeshState(loaded.get(), again.c_str(), withEdges ? &loadedEdges : nullptr));
+        ASSERT_TRUE(
+            MO::SaveMeshState(loaded.get(), again.c_str(), withEdges ? &loadedEdges : nullptr));
         EXPECT_EQ(statetest::ReadFile(path), statetest::ReadFile(again));
         std::remove(path.c_str());
         std::remove(again.c_str());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FamiliesAndFixtures, RoundTripTest,
-    ::testing::Combine(::testing::ValuesIn(statetest::Families()), ::testing::ValuesIn(kFixtures)),
-    [](const ::testing::TestParamInfo<RoundTripTest::ParamType>& p) {
-        return std::get<0>(p.param).name + "_" + std::get<1>(p.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(FamiliesAndFixtures, RoundTripTest,
+                         ::testing::Combine(::testing::ValuesIn(statetest::Families()),
+                                            ::testing::ValuesIn(kFixtures)),
+                         [](const ::testing::TestParamInfo<RoundTripTest::ParamType>& p) {
+                             return std::get<0>(p.param).name + "_" + std::get<1>(p.param).name;
+                         });
 
 class FamilyStateTest : public ::testing::TestWithParam<Family> {};
 

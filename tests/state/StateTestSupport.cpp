@@ -28,10 +28,9 @@ std::vector<Family> Families()
                             return std::unique_ptr<MO::AbstractFactory>(new mstest::TestFactory);
                         }});
 #ifdef MS_STATE_TEST_N2
-    families.push_back({"n2", [] {
-                            return std::unique_ptr<MO::AbstractFactory>(
-                                new MO::MeshSimplifier_n2Factory);
-                        }});
+    families.push_back(
+        {"n2",
+         [] { return std::unique_ptr<MO::AbstractFactory>(new MO::MeshSimplifier_n2Factory); }});
 #endif
 #ifdef MS_STATE_TEST_WITHALLTESTS
     families.push_back({"WithAllTests", [] {
@@ -81,12 +80,13 @@ MeshSnapshot Snapshot(MO::MeshAbstract& mesh, MO::List* edges)
     for (MO::List::Node* n = mesh.GetTriList()->first; n; n = n->next) {
         auto* t = static_cast<MO::TriAbstract*>(n);
         s.triIndex.push_back(t->GetIndex());
-        s.corners.push_back({vertexPos(t->GetVertex0()), vertexPos(t->GetVertex1()),
-                             vertexPos(t->GetVertex2())});
+        s.corners.push_back(
+            {vertexPos(t->GetVertex0()), vertexPos(t->GetVertex1()), vertexPos(t->GetVertex2())});
         s.normal.push_back(BitsOf(*t->GetNormal()));
         std::array<int, 3> across{};
         for (std::size_t k = 0; k < 3; ++k)
-            across[k] = t->adjacent[k] ? triPos(MO::TriAbstract::FromGraphNode(t->adjacent[k])) : -1;
+            across[k] =
+                t->adjacent[k] ? triPos(MO::TriAbstract::FromGraphNode(t->adjacent[k])) : -1;
         s.neighbours.push_back(across);
     }
     if (edges) {
@@ -129,7 +129,8 @@ Bytes ReadFile(const std::string& path)
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 

@@ -43,7 +43,7 @@ struct MeshSnapshot {
     std::vector<std::int32_t> vertexIndex;
     std::vector<Bits4> position;
     std::vector<std::int32_t> triIndex;
-    std::vector<std::array<int, 3>> corners;    // vertex list positions; -2: not in the mesh
+    std::vector<std::array<int, 3>> corners;  // vertex list positions; -2: not in the mesh
     std::vector<Bits4> normal;
     std::vector<std::vector<int>> incidence;     // per vertex: triangle list positions
     std::vector<std::array<int, 3>> neighbours;  // triangle list positions, -1 for none

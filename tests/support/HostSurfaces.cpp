@@ -45,7 +45,8 @@ IndexedMesh SurfaceToIndexed(G3Surface& surface)
             continue;
         G3Vertex* corners[3];
         f->GetVertices(corners);
-        out.triangles.push_back({number.at(corners[0]), number.at(corners[1]), number.at(corners[2])});
+        out.triangles.push_back(
+            {number.at(corners[0]), number.at(corners[1]), number.at(corners[2])});
     }
     return out;
 }

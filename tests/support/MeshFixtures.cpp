@@ -105,7 +105,8 @@ IndexedMesh MakeSmoothBlob(int n)
         const bool flip = sx * sy * sz < 0;  // a mirror image reverses the winding
         auto at = [&](int a, int b) { return point(sx * a, sy * b, sz * (n - a - b)); };
         auto add = [&](int p, int q, int r) {
-            mesh.triangles.push_back(flip ? std::array<int, 3>{p, r, q} : std::array<int, 3>{p, q, r});
+            mesh.triangles.push_back(flip ? std::array<int, 3>{p, r, q}
+                                          : std::array<int, 3>{p, q, r});
         };
         for (int a = 0; a < n; ++a) {
             for (int b = 0; a + b < n; ++b) {

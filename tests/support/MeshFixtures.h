@@ -9,7 +9,7 @@
 namespace mstest {
 
 struct IndexedMesh {
-    std::vector<MO::Vec4> positions;             // w = 1
+    std::vector<MO::Vec4> positions;            // w = 1
     std::vector<std::array<int, 3>> triangles;  // counter-clockwise seen from outside
 };
 

@@ -9,8 +9,7 @@ MO::Vec4* TestTri::ComputeNormal()
 }
 
 std::int32_t RecordingSimplifier::Simplify(MO::MeshAbstract* mesh, MO::List* edges,
-                                           double threshold, std::int32_t target,
-                                           std::int32_t mode)
+                                           double threshold, std::int32_t target, std::int32_t mode)
 {
     if (call) {
         ++call->calls;

@@ -79,7 +79,8 @@ struct RecordingSimplifier : MO::MeshSimplifierAbstract {
 };
 
 struct TestFactory : MO::AbstractFactory {
-    MO::MeshSimplifierAbstract* CreateSimplifier(MO::MeshSimplifierAbstract::CommandsBase* hook) override
+    MO::MeshSimplifierAbstract*
+    CreateSimplifier(MO::MeshSimplifierAbstract::CommandsBase* hook) override
     {
         return new RecordingSimplifier(hook, record, result);
     }

@@ -45,7 +45,8 @@ TEST_F(ToolTest, WeldedStlGridSimplifiesAsOneSurface)
 // OBJ names its vertices: they are kept as numbered unless --weld asks to merge them.
 TEST_F(ToolTest, ObjWithSplitNormalsIsWeldedOnRequest)
 {
-    WriteObj(WavyGrid(8, false), Path("split.obj"), true);  // 64 quads, 4 vertices of their own each
+    WriteObj(WavyGrid(8, false), Path("split.obj"),
+             true);  // 64 quads, 4 vertices of their own each
     ToolRun kept = Run({"split.obj", "-o", "kept.obj", "--ratio", "1", "--json"});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     EXPECT_EQ(JsonValue(kept.out, "input_vertices"), "256");

@@ -96,7 +96,8 @@ TEST_F(ToolTest, RatioIsAFractionOfTheTriangles)
 TEST_F(ToolTest, JsonSummaryReportsCountsStatusAndPhases)
 {
     WriteObj(WavyGrid(8, false), Path("grid.obj"));
-    ToolRun run = Run({"grid.obj", "-o", "out.ply", "--target", "40", "--border", "lock", "--json"});
+    ToolRun run =
+        Run({"grid.obj", "-o", "out.ply", "--target", "40", "--border", "lock", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.front(), '{');

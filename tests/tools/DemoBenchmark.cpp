@@ -19,7 +19,8 @@ TEST_F(ToolTest, DemoTimedRun)
 {
     const auto start = std::chrono::steady_clock::now();
     ToolRun run = Run({"--json", "-o", "demo.obj"});
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     ASSERT_EQ(run.exitCode, 0) << run.err;

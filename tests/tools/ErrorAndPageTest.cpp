@@ -31,9 +31,9 @@ double Number(const std::string& text)
 // The JSON without its times, for comparing two runs.
 std::string WithoutTimes(std::string json)
 {
-    for (const char* key : {"\"seconds\": ", "\"page_seconds\": ", "\"peak_memory_mib\": ",
-                            "\"load\": ", "\"simplify\": ", "\"prepare\": ", "\"contract\": ",
-                            "\"build\": ", "\"write\": "}) {
+    for (const char* key :
+         {"\"seconds\": ", "\"page_seconds\": ", "\"peak_memory_mib\": ", "\"load\": ",
+          "\"simplify\": ", "\"prepare\": ", "\"contract\": ", "\"build\": ", "\"write\": "}) {
         for (auto at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
             const auto end = json.find_first_of(",}\n", at + std::string(key).size());
             if (json[at + std::string(key).size()] != '{')
@@ -73,8 +73,7 @@ TEST_F(ErrorTest, NoFiguresWithoutTheOption)
 
 TEST_F(ErrorTest, JsonFiguresAreConsistent)
 {
-    ToolRun run =
-        Run({"wavy.obj", "-o", "out.obj", "--ratio", "0.25", "--error", "--json"});
+    ToolRun run = Run({"wavy.obj", "-o", "out.obj", "--ratio", "0.25", "--error", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string& j = run.out;
     const double hausdorff = Number(Nested(j, "distance", "hausdorff"));
@@ -94,9 +93,9 @@ TEST_F(ErrorTest, JsonFiguresAreConsistent)
             low[k] = std::min(low[k], p[k]);
             high[k] = std::max(high[k], p[k]);
         }
-    const double diagonal = std::sqrt(std::pow(high[0] - low[0], 2) +
-                                      std::pow(high[1] - low[1], 2) +
-                                      std::pow(high[2] - low[2], 2));
+    const double diagonal =
+        std::sqrt(std::pow(high[0] - low[0], 2) + std::pow(high[1] - low[1], 2) +
+                  std::pow(high[2] - low[2], 2));
     EXPECT_NEAR(Number(Nested(j, "distance", "diagonal")), diagonal, 1e-6);
     EXPECT_NEAR(Number(Nested(j, "distance", "hausdorff_relative")), hausdorff / diagonal, 1e-8);
     for (const char* side : {"input_to_output", "output_to_input"}) {
@@ -106,7 +105,8 @@ TEST_F(ErrorTest, JsonFiguresAreConsistent)
         EXPECT_LE(mean, rms) << side;
         EXPECT_LE(rms, max) << side;
         EXPECT_NEAR(Number(Nested(j, side, "max_relative")), max / diagonal, 1e-8) << side;
-        EXPECT_EQ(Nested(j, side, "area_samples"), "100000") << side;  // the default for small meshes
+        EXPECT_EQ(Nested(j, side, "area_samples"), "100000")
+            << side;  // the default for small meshes
     }
     EXPECT_EQ(Nested(j, "input_to_output", "vertex_samples"), "289");
     EXPECT_EQ(Nested(j, "distance", "samples_per_direction"), "100000");
@@ -127,8 +127,8 @@ TEST_F(ErrorTest, AFlatSheetStaysOnItself)
     for (Position& p : sheet.positions)
         p[2] = 0.0f;
     WriteObj(sheet, Path("flat.obj"));
-    ToolRun run = Run({"flat.obj", "-o", "out.obj", "--ratio", "0.1", "--border", "lock",
-                       "--error", "--json"});
+    ToolRun run = Run(
+        {"flat.obj", "-o", "out.obj", "--ratio", "0.1", "--border", "lock", "--error", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_LT(std::stoi(JsonValue(run.out, "output_triangles")), 128) << run.out;  // of 512
     EXPECT_LT(Number(Nested(run.out, "distance", "hausdorff")), 1e-6) << run.out;
@@ -136,8 +136,8 @@ TEST_F(ErrorTest, AFlatSheetStaysOnItself)
 
 TEST_F(ErrorTest, TheSampleCountIsAnOptionAndTheFiguresRepeat)
 {
-    ToolRun first = Run({"wavy.obj", "-o", "a.obj", "--ratio", "0.3", "--error-samples", "5000",
-                         "--json"});
+    ToolRun first =
+        Run({"wavy.obj", "-o", "a.obj", "--ratio", "0.3", "--error-samples", "5000", "--json"});
     ToolRun second = Run({"wavy.obj", "-o", "a.obj", "--ratio", "0.3", "--error-samples", "5000",
                           "--json", "-j", "1"});
     ASSERT_EQ(first.exitCode, 0) << first.err;

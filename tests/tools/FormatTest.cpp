@@ -28,12 +28,24 @@ void PrintTo(const InputCase& c, std::ostream* out)
 void WriteInput(const InputCase& c, const TestMesh& mesh, const std::string& path)
 {
     switch (c.kind) {
-    case Input::Obj: WriteObj(mesh, path); break;
-    case Input::PlyAscii: WritePly(mesh, path, false, false); break;
-    case Input::PlyBinary: WritePly(mesh, path, true, false); break;
-    case Input::StlAscii: WriteStl(Triangulated(mesh), path, false); break;
-    case Input::StlBinary: WriteStl(Triangulated(mesh), path, true); break;
-    case Input::Off: WriteOff(mesh, path); break;
+    case Input::Obj:
+        WriteObj(mesh, path);
+        break;
+    case Input::PlyAscii:
+        WritePly(mesh, path, false, false);
+        break;
+    case Input::PlyBinary:
+        WritePly(mesh, path, true, false);
+        break;
+    case Input::StlAscii:
+        WriteStl(Triangulated(mesh), path, false);
+        break;
+    case Input::StlBinary:
+        WriteStl(Triangulated(mesh), path, true);
+        break;
+    case Input::Off:
+        WriteOff(mesh, path);
+        break;
     }
 }
 
@@ -71,15 +83,16 @@ TEST_P(InputFormatTest, ReadsTheMeshAndSimplifiesIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, InputFormatTest,
-    ::testing::Values(InputCase{"obj", Input::Obj, "in.obj"},
-                      InputCase{"ply_ascii", Input::PlyAscii, "in.ply"},
-                      InputCase{"ply_binary", Input::PlyBinary, "in.ply"},
-                      InputCase{"stl_ascii", Input::StlAscii, "in.stl"},
-                      InputCase{"stl_binary", Input::StlBinary, "in.stl"},
-                      InputCase{"off", Input::Off, "in.off"}),
-    [](const ::testing::TestParamInfo<InputCase>& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Formats, InputFormatTest,
+                         ::testing::Values(InputCase{"obj", Input::Obj, "in.obj"},
+                                           InputCase{"ply_ascii", Input::PlyAscii, "in.ply"},
+                                           InputCase{"ply_binary", Input::PlyBinary, "in.ply"},
+                                           InputCase{"stl_ascii", Input::StlAscii, "in.stl"},
+                                           InputCase{"stl_binary", Input::StlBinary, "in.stl"},
+                                           InputCase{"off", Input::Off, "in.off"}),
+                         [](const ::testing::TestParamInfo<InputCase>& param) {
+                             return std::string(param.param.label);
+                         });
 
 class OutputFormatTest : public ToolTest, public ::testing::WithParamInterface<const char*> {};
 

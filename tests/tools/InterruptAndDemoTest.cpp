@@ -58,7 +58,8 @@ TEST_F(ToolTest, WithoutInputTheDemoIsSimplifiedAndItsFileNamed)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("built-in demo mesh"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("The simplified demo mesh is in meshsimplify-demo-lock.obj"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     ReadBack back = ReadWithAssimp(Path("meshsimplify-demo-lock.obj"));
     ASSERT_TRUE(back.ok);
     EXPECT_LE(back.triangles.size(), 180000u);
@@ -98,8 +99,8 @@ TEST_F(ToolTest, FirstInterruptWritesThePartialResult)
 
 TEST_F(ToolTest, SecondInterruptStopsAtOnceWithoutWriting)
 {
-    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
-                                Path("stderr"));
+    const pid_t pid =
+        StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"), Path("stderr"));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
     std::this_thread::sleep_for(kIntoTheContraction);

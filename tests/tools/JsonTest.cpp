@@ -37,8 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"quote_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
         EscapeCase{"controls", std::string("a\nb\tc\x01", 6) + std::string(1, '\0'),
                    "\"a\\nb\\tc\\u0001\\u0000\""},
-        EscapeCase{"utf8_kept", "m\xC3\xBC" "de \xE2\x82\xAC \xF0\x9F\x98\x80",
-                   "\"m\xC3\xBC" "de \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        EscapeCase{"utf8_kept",
+                   "m\xC3\xBC"
+                   "de \xE2\x82\xAC \xF0\x9F\x98\x80",
+                   "\"m\xC3\xBC"
+                   "de \xE2\x82\xAC \xF0\x9F\x98\x80\""},
         EscapeCase{"latin1_bytes", "gr\xE9\xFF.obj", "\"gr\\u00e9\\u00ff.obj\""},
         EscapeCase{"lone_continuation", "\x80x", "\"\\u0080x\""},
         EscapeCase{"truncated_sequence", "a\xE2\x82", "\"a\\u00e2\\u0082\""},
@@ -55,13 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
 // job, one per line), or the reader's error.
 std::string ReadWithPython(const std::string& file)
 {
-    const std::string script =
-        "import json, sys\n"
-        "d = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
-        "for job in d.get('files', [d]):\n"
-        "    print(ascii(job['input']), ascii(job['output']))\n";
-    const std::string command =
-        "/usr/bin/python3 -c \"$MS_SCRIPT\" '" + file + "' 2>&1";
+    const std::string script = "import json, sys\n"
+                               "d = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
+                               "for job in d.get('files', [d]):\n"
+                               "    print(ascii(job['input']), ascii(job['output']))\n";
+    const std::string command = "/usr/bin/python3 -c \"$MS_SCRIPT\" '" + file + "' 2>&1";
     setenv("MS_SCRIPT", script.c_str(), 1);
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -77,7 +78,8 @@ TEST_F(ToolTest, JsonWithNamesThatAreNotUtf8IsValid)
 {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "the test reads JSON with python3";
     const std::string latin1 = "gr\xE9-\xFF.obj";  // not UTF-8
-    const std::string utf8 = "m\xC3\xBC" "de.obj";
+    const std::string utf8 = "m\xC3\xBC"
+                             "de.obj";
     WriteObj(WavyGrid(2, false), Path(latin1));
     WriteObj(WavyGrid(2, false), Path(utf8));
 
@@ -89,9 +91,8 @@ TEST_F(ToolTest, JsonWithNamesThatAreNotUtf8IsValid)
     ToolRun batch = Run({latin1, utf8, "--output-dir", "small", "--json"});
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     std::ofstream(Path("batch.json"), std::ios::binary) << batch.out;
-    EXPECT_EQ(ReadWithPython(Path("batch.json")),
-              "'gr\\xe9-\\xff.obj' 'small/gr\\xe9-\\xff.obj'\n"
-              "'m\\xfcde.obj' 'small/m\\xfcde.obj'\n");
+    EXPECT_EQ(ReadWithPython(Path("batch.json")), "'gr\\xe9-\\xff.obj' 'small/gr\\xe9-\\xff.obj'\n"
+                                                  "'m\\xfcde.obj' 'small/m\\xfcde.obj'\n");
 
     // A failure message names the file too.
     ToolRun failed = Run({"missing-\xE9.obj", "-o", "out.obj", "--json"});

@@ -209,7 +209,9 @@ void WriteStl(const TestMesh& mesh, const std::string& path, bool binary)
         if (binary) {
             out.write(reinterpret_cast<const char*>(normal), 12);
             for (int v : face)
-                out.write(reinterpret_cast<const char*>(mesh.positions[static_cast<std::size_t>(v)].data()), 12);
+                out.write(reinterpret_cast<const char*>(
+                              mesh.positions[static_cast<std::size_t>(v)].data()),
+                          12);
             const std::uint16_t attributes = 0;
             out.write(reinterpret_cast<const char*>(&attributes), 2);
         } else {

@@ -48,8 +48,8 @@ void WriteOff(const TestMesh& mesh, const std::string& path);
 // A file as Assimp reads it, faces as they are, with each face's material.
 struct ReadBack {
     bool ok = false;
-    std::vector<std::array<Position, 3>> triangles;  // non-triangle faces fail the read
-    std::vector<std::string> material;               // per triangle
+    std::vector<std::array<Position, 3>> triangles;     // non-triangle faces fail the read
+    std::vector<std::string> material;                  // per triangle
     std::map<std::string, std::array<int, 3>> colours;  // material name -> diffuse 0..255
     std::set<Position> positions;
 

@@ -34,8 +34,8 @@ Strip FineStrip()
     Strip strip;
     const int count = static_cast<int>(sizeof kFine / sizeof kFine[0]);
     for (int i = 0; i < count + 2; ++i)
-        strip.positions.push_back({kFine[i % count], kFine[(i + 3) % count] + i,
-                                   kFine[(i + 5) % count]});
+        strip.positions.push_back(
+            {kFine[i % count], kFine[(i + 3) % count] + i, kFine[(i + 5) % count]});
     for (int i = 0; i < count; ++i)
         strip.triangles.push_back({i, i + 1, i + 2});
     return strip;
@@ -107,7 +107,9 @@ TEST_P(PrecisionTest, CoordinatesSurviveReadingAndWritingBitForBit)
 {
     const std::string kind = GetParam();
     const Strip strip = FineStrip();
-    const std::string input = Path(kind + (kind == "obj" ? ".obj" : kind == "off" ? ".off" : ".ply"));
+    const std::string input = Path(kind + (kind == "obj"   ? ".obj"
+                                           : kind == "off" ? ".off"
+                                                           : ".ply"));
     WriteInput(kind, strip, input);
 
     ReadResult read = ReadMesh(input);
@@ -137,8 +139,8 @@ TEST_F(ToolTest, ProgramKeepsEveryBitOfAFarMesh)
     const int n = 4;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            grid.positions.push_back({123456789.123456789 + i * 0.001, 987654321.98765432 + j * 0.001,
-                                      1e-300 * (i + j)});
+            grid.positions.push_back({123456789.123456789 + i * 0.001,
+                                      987654321.98765432 + j * 0.001, 1e-300 * (i + j)});
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int a = j * (n + 1) + i;

@@ -70,19 +70,24 @@ std::vector<OffCase> OffCases()
                        " " + std::to_string(2 * ((k >> 2) & 1)) + " 2\n";
     return {
         {"plain", "OFF\n8 6 12\n" + CubeCorners() + kCubeQuads},
-        {"comment_lines_first", "# a cube\n# of quads\n\nOFF\n# counts next\n8 6 12\n" + CubeCorners() + kCubeQuads},
+        {"comment_lines_first",
+         "# a cube\n# of quads\n\nOFF\n# counts next\n8 6 12\n" + CubeCorners() + kCubeQuads},
         {"counts_on_the_keyword_line", "OFF 8 6 12\n" + CubeCorners() + kCubeQuads},
-        {"comments_after_numbers", "OFF # cube\n8 6 12 # counts\n" + CubeCorners(" # corner") +
-                                       "4 0 2 3 1 # bottom\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5#last\n"},
+        {"comments_after_numbers",
+         "OFF # cube\n8 6 12 # counts\n" + CubeCorners(" # corner") +
+             "4 0 2 3 1 # bottom\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5#last\n"},
         {"noff_normals", "NOFF\n8 6 0\n" + CubeCorners(" 0 0 1") + kCubeQuads},
-        {"cnoff_normals_and_colours", "CNOFF\n8 6 0\n" + CubeCorners(" 0 0 1 0.5 0.5 0.5 1") + kCubeQuads},
+        {"cnoff_normals_and_colours",
+         "CNOFF\n8 6 0\n" + CubeCorners(" 0 0 1 0.5 0.5 0.5 1") + kCubeQuads},
         {"stoff_texture_coordinates", "STOFF\n8 6 0\n" + CubeCorners(" 0.25 0.75") + kCubeQuads},
         {"four_dimensional_homogeneous", "4OFF\n8 6 0\n" + homogeneous + kCubeQuads},
         {"dimension_given", "nOFF\n3\n8 6 0\n" + CubeCorners() + kCubeQuads},
-        {"corners_over_two_lines", "OFF\n8 6 0\n" + CubeCorners() +
-                                       "4 0 2\n 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n"},
-        {"crlf_line_ends", "OFF\r\n8 6 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n1 1 0\r\n0 0 1\r\n1 0 1\r\n0 1 1\r\n1 1 1\r\n"
-                           "4 0 2 3 1\r\n4 4 5 7 6\r\n4 0 1 5 4\r\n4 2 6 7 3\r\n4 0 4 6 2\r\n4 1 3 7 5\r\n"},
+        {"corners_over_two_lines",
+         "OFF\n8 6 0\n" + CubeCorners() +
+             "4 0 2\n 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n"},
+        {"crlf_line_ends",
+         "OFF\r\n8 6 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n1 1 0\r\n0 0 1\r\n1 0 1\r\n0 1 1\r\n1 1 1\r\n"
+         "4 0 2 3 1\r\n4 4 5 7 6\r\n4 0 1 5 4\r\n4 2 6 7 3\r\n4 0 4 6 2\r\n4 1 3 7 5\r\n"},
     };
 }
 
@@ -93,9 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Variants, OffVariantTest, ::testing::ValuesIn(OffCases(
 
 TEST_F(ToolTest, CoffFaceColoursWithCommentsBecomeMaterials)
 {
-    WriteText(Path("cube.off"), "COFF # coloured\n8 6 12 # counts\n" + CubeCorners(" 255 255 255 255 # white") +
-                                    "4 0 2 3 1 255 0 0 #red\n4 4 5 7 6 255 0 0\n4 0 1 5 4 255 0 0\n"
-                                    "4 2 6 7 3 0 0 1.0 # real values: blue\n4 0 4 6 2 0 0 255\n4 1 3 7 5 0 0 255 255\n");
+    WriteText(
+        Path("cube.off"),
+        "COFF # coloured\n8 6 12 # counts\n" + CubeCorners(" 255 255 255 255 # white") +
+            "4 0 2 3 1 255 0 0 #red\n4 4 5 7 6 255 0 0\n4 0 1 5 4 255 0 0\n"
+            "4 2 6 7 3 0 0 1.0 # real values: blue\n4 0 4 6 2 0 0 255\n4 1 3 7 5 0 0 255 255\n");
     ToolRun run = Run({"cube.off", "-o", "out.obj", "--ratio", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ReadBack back = ReadWithAssimp(Path("out.obj"));
@@ -108,7 +115,8 @@ TEST_F(ToolTest, CoffFaceColoursWithCommentsBecomeMaterials)
     for (const auto& [name, count] : trianglesOf) {
         EXPECT_EQ(count, 6) << name;
         const std::array<int, 3> rgb = back.colours[name];
-        EXPECT_TRUE(rgb == (std::array<int, 3>{255, 0, 0}) || rgb == (std::array<int, 3>{0, 0, 255}))
+        EXPECT_TRUE(rgb == (std::array<int, 3>{255, 0, 0}) ||
+                    rgb == (std::array<int, 3>{0, 0, 255}))
             << name;
     }
 }
@@ -168,32 +176,44 @@ const char* const kSeamCorners = "0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 1 0\n0 1 0\n";
 INSTANTIATE_TEST_SUITE_P(
     Formats, IndexedFormatTest,
     ::testing::Values(
-        IndexedCase{"off", "seam.off", std::string("OFF\n6 2 0\n") + kSeamCorners + "3 0 1 2\n3 3 4 5\n"},
-        IndexedCase{"ply", "seam.ply",
-                    std::string("ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\n"
-                                "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
-                                "end_header\n") + kSeamCorners + "3 0 1 2\n3 3 4 5\n"},
+        IndexedCase{"off", "seam.off",
+                    std::string("OFF\n6 2 0\n") + kSeamCorners + "3 0 1 2\n3 3 4 5\n"},
+        IndexedCase{
+            "ply", "seam.ply",
+            std::string(
+                "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\n"
+                "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+                "end_header\n") +
+                kSeamCorners + "3 0 1 2\n3 3 4 5\n"},
         IndexedCase{"obj", "seam.obj",
                     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 4 5 6\n"}),
-    [](const ::testing::TestParamInfo<IndexedCase>& param) { return std::string(param.param.label); });
+    [](const ::testing::TestParamInfo<IndexedCase>& param) {
+        return std::string(param.param.label);
+    });
 
 // A hexagon that passes vertex 1 twice (1 2 3 1 5 6) is two triangles touching at vertex 1:
 // it is split into them, with a warning, and the rest of the file is kept.
 TEST_F(ToolTest, FaceComingBackToACornerIsSplitNotRefused)
 {
-    WriteText(Path("touch.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 2 0 0\nv 0 -1 0\nv -1 -1 0\nv 2 1 0\n"
-                                 "f 1 2 3 1 5 6\nf 2 4 7\n");
+    WriteText(Path("touch.obj"),
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 2 0 0\nv 0 -1 0\nv -1 -1 0\nv 2 1 0\n"
+              "f 1 2 3 1 5 6\nf 2 4 7\n");
     ToolRun run = Run({"touch.obj", "-o", "out.obj", "--ratio", "1", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("touch.obj: 1 face comes back to a corner"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("touch.obj: 1 face comes back to a corner"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("face 1"), std::string::npos) << run.err;
     EXPECT_EQ(JsonValue(run.out, "input_triangles"), "3");
     ReadBack back = ReadWithAssimp(Path("out.obj"));
     ASSERT_TRUE(back.ok);
-    const std::multiset<std::array<Position, 3>> expected =
-        ReadBack{true, {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {{{0, 0, 0}, {0, -1, 0}, {-1, -1, 0}}},
-                        {{{1, 0, 0}, {2, 0, 0}, {2, 1, 0}}}}, {}, {}, {}}
-            .Canonical();
+    const std::multiset<std::array<Position, 3>> expected = ReadBack{
+        true,
+        {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+         {{{0, 0, 0}, {0, -1, 0}, {-1, -1, 0}}},
+         {{{1, 0, 0}, {2, 0, 0}, {2, 1, 0}}}},
+        {},
+        {},
+        {}}.Canonical();
     EXPECT_EQ(back.Canonical(), expected);
 }
 
@@ -201,10 +221,12 @@ TEST_F(ToolTest, FaceComingBackToACornerIsSplitNotRefused)
 // it is dropped alone, with a warning, and the square beside it is simplified.
 TEST_F(ToolTest, FaceOfOnlyRepeatedCornersIsDroppedAlone)
 {
-    WriteText(Path("sliver.off"), "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n4 0 1 2 3\n4 1 4 1 2\n");
+    WriteText(Path("sliver.off"),
+              "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n4 0 1 2 3\n4 1 4 1 2\n");
     ToolRun run = Run({"sliver.off", "-o", "out.obj", "--ratio", "1", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("sliver.off: 1 face comes back to a corner"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sliver.off: 1 face comes back to a corner"), std::string::npos)
+        << run.err;
     EXPECT_EQ(JsonValue(run.out, "status"), "1");
     EXPECT_EQ(JsonValue(run.out, "dropped_faces"), "1");
     ReadBack back = ReadWithAssimp(Path("out.obj"));
@@ -218,7 +240,8 @@ TEST_F(ToolTest, SubnormalNumbersAreNumbers)
     WriteText(Path("tiny.off"), "OFF\n3 1 0\n0 0 1e-320\n1 0 0\n0 1 0\n3 0 1 2\n");
     ToolRun run = Run({"tiny.off", "-o", "out.off", "--ratio", "1e-320"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(ReadFile(Path("out.off")).find("1e-320"), std::string::npos) << ReadFile(Path("out.off"));
+    EXPECT_NE(ReadFile(Path("out.off")).find("1e-320"), std::string::npos)
+        << ReadFile(Path("out.off"));
 }
 
 // Writing a format of 32-bit floats says when it rounds what the input held; it says nothing
@@ -247,9 +270,9 @@ TEST_F(ToolTest, ReadsOtherAssimpFormats)
     aiScene scene;
     scene.mRootNode = new aiNode("root");
     scene.mNumMeshes = 1;
-    scene.mMeshes = new aiMesh*[1]{new aiMesh()};
+    scene.mMeshes = new aiMesh* [1] { new aiMesh() };
     scene.mNumMaterials = 1;
-    scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    scene.mMaterials = new aiMaterial* [1] { new aiMaterial() };
     scene.mRootNode->mNumMeshes = 1;
     scene.mRootNode->mMeshes = new unsigned[1]{0};
     aiMesh& mesh = *scene.mMeshes[0];
@@ -257,14 +280,16 @@ TEST_F(ToolTest, ReadsOtherAssimpFormats)
     mesh.mNumVertices = static_cast<unsigned>(cube.positions.size());
     mesh.mVertices = new aiVector3D[cube.positions.size()];
     for (std::size_t v = 0; v < cube.positions.size(); ++v)
-        mesh.mVertices[v] = aiVector3D(cube.positions[v][0], cube.positions[v][1], cube.positions[v][2]);
+        mesh.mVertices[v] =
+            aiVector3D(cube.positions[v][0], cube.positions[v][1], cube.positions[v][2]);
     mesh.mNumFaces = static_cast<unsigned>(cube.faces.size());
     mesh.mFaces = new aiFace[cube.faces.size()];
     for (std::size_t f = 0; f < cube.faces.size(); ++f) {
         mesh.mFaces[f].mNumIndices = 3;
         mesh.mFaces[f].mIndices = new unsigned[3];
         for (int k = 0; k < 3; ++k)
-            mesh.mFaces[f].mIndices[k] = static_cast<unsigned>(cube.faces[f][static_cast<std::size_t>(k)]);
+            mesh.mFaces[f].mIndices[k] =
+                static_cast<unsigned>(cube.faces[f][static_cast<std::size_t>(k)]);
     }
     ASSERT_EQ(Assimp::Exporter().Export(&scene, "collada", Path("cube.dae")), aiReturn_SUCCESS);
 
@@ -299,7 +324,8 @@ TEST_F(ToolTest, DeeplyNestedColladaIsReadWithoutCrashing)
     text += R"(<instance_geometry url="#g"/>)";
     for (int i = 0; i < depth; ++i)
         text += "</node>";
-    text += R"(</visual_scene></library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
+    text +=
+        R"(</visual_scene></library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
     WriteText(Path("deep.dae"), text);
 
     ToolRun run = Run({"deep.dae", "-o", "out.obj", "--ratio", "1"});

@@ -48,8 +48,8 @@ class EndingSignalTest : public ToolTest, public ::testing::WithParamInterface<E
 TEST_P(EndingSignalTest, EndsPromptlyDuringTheLibrarysSetUpAndLeavesNothing)
 {
     const EndingSignal& c = GetParam();
-    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
-                                Path("stderr"));
+    const pid_t pid =
+        StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"), Path("stderr"));
     ASSERT_GT(pid, 0);
     // The demo's set-up inside the entry point takes about half a second on a quiet machine: the
     // signal comes while the library is busy, in set-up or contraction; either way it must end.
@@ -82,8 +82,8 @@ TEST_F(ToolTest, HangUpIgnoredByTheParentStaysIgnored)
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous {};
     sigaction(SIGHUP, &ignore, &previous);
-    const pid_t pid = StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"),
-                                Path("stderr"));
+    const pid_t pid =
+        StartTool({"--ratio", "0.001", "-o", "never.obj"}, dir_, Path("stdout"), Path("stderr"));
     sigaction(SIGHUP, &previous, nullptr);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(Path("stderr"), "built-in demo mesh", std::chrono::seconds(120)));
@@ -236,8 +236,8 @@ TEST_F(SignalAtAnyMomentTest, TerminateLeavesTheWholeOutputOrNothing)
 
     int terminated = 0;
     for (const Moment& moment : Moments(runSeconds)) {
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment,
-                                          SIGTERM, 0, {});
+        const int exitCode =
+            RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment, SIGTERM, 0, {});
         const std::string when = "SIGTERM " + moment.Describe();
         ASSERT_TRUE(exitCode == 143 || exitCode == 0) << when << ": exit " << exitCode;
         terminated += exitCode == 143 ? 1 : 0;
@@ -271,8 +271,8 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
         // The second Ctrl-C soon after the first, or while the result is written (a gap, as two
         // signals pending at once count as one).
         const auto gap = std::chrono::milliseconds(moment.afterStaging ? 1 : 15);
-        const int exitCode = RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment,
-                                          SIGINT, SIGINT, gap);
+        const int exitCode =
+            RunSignalled({"in.obj", "-o", "out.obj", "--ratio", "1"}, moment, SIGINT, SIGINT, gap);
         const std::string when = "two SIGINTs, the first " + moment.Describe();
         ASSERT_TRUE(exitCode == 130 || exitCode == 0) << when << ": exit " << exitCode;
         stopped += exitCode == 130 ? 1 : 0;

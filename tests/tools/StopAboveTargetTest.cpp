@@ -93,8 +93,8 @@ TEST_P(StopAboveTargetTest, SaysWhereItStoppedAndWhy)
     EXPECT_NE(batch.out.find("(" + above + ")"), std::string::npos) << batch.out;
     EXPECT_NE(json.out.find("\"stop_note\": \"" + stoppedAt), std::string::npos) << json.out;
     for (const std::string& part : c.noteParts)
-        EXPECT_NE(summary.out.find(part), std::string::npos) << "missing '" << part << "' in "
-                                                             << summary.out;
+        EXPECT_NE(summary.out.find(part), std::string::npos)
+            << "missing '" << part << "' in " << summary.out;
     EXPECT_EQ(summary.out.find("interrupted"), std::string::npos) << summary.out;
 }
 
@@ -102,12 +102,24 @@ std::vector<StopCase> Cases()
 {
     const auto grid = [] { return WavyGrid(8, false); };
     return {
-        {"torus_not_reduced_at_all", SevenVertexTorus, {"--ratio", "0.5"}, "no_valid_contraction",
-         14, {"(not reduced at all)", "each would change its topology"}},
-        {"closed_cube_to_nothing", Cube, {"--target", "0"}, "no_valid_contraction", 4,
+        {"torus_not_reduced_at_all",
+         SevenVertexTorus,
+         {"--ratio", "0.5"},
+         "no_valid_contraction",
+         14,
+         {"(not reduced at all)", "each would change its topology"}},
+        {"closed_cube_to_nothing",
+         Cube,
+         {"--target", "0"},
+         "no_valid_contraction",
+         4,
          {"each would change its topology"}},
-        {"locked_border_to_nothing", grid, {"--target", "0", "--border", "lock"},
-         "no_valid_contraction", -1, {"or move its locked border", "--border keep or free"}},
+        {"locked_border_to_nothing",
+         grid,
+         {"--target", "0", "--border", "lock"},
+         "no_valid_contraction",
+         -1,
+         {"or move its locked border", "--border keep or free"}},
         {"target_reached", grid, {"--target", "40"}, "target_reached", -1, {}},
     };
 }

@@ -20,8 +20,8 @@ PolygonMesh Box(double low, double high, double shiftX = 0.0)
 {
     PolygonMesh mesh;
     for (int k = 0; k < 8; ++k)
-        mesh.positions.push_back({((k & 1) ? high : low) + shiftX, (k & 2) ? high : low,
-                                  (k & 4) ? high : low});
+        mesh.positions.push_back(
+            {((k & 1) ? high : low) + shiftX, (k & 2) ? high : low, (k & 4) ? high : low});
     const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                              {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads) {
@@ -38,10 +38,18 @@ PolygonMesh Box(double low, double high, double shiftX = 0.0)
 PolygonMesh Icosphere(int n, bool project)
 {
     const double t = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::array<std::array<double, 3>, 12> corners = {{{-1, t, 0}, {1, t, 0}, {-1, -t, 0},
-                                                      {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                                      {0, -1, -t}, {0, 1, -t}, {t, 0, -1},
-                                                      {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}}};
+    std::array<std::array<double, 3>, 12> corners = {{{-1, t, 0},
+                                                      {1, t, 0},
+                                                      {-1, -t, 0},
+                                                      {1, -t, 0},
+                                                      {0, -1, t},
+                                                      {0, 1, t},
+                                                      {0, -1, -t},
+                                                      {0, 1, -t},
+                                                      {t, 0, -1},
+                                                      {t, 0, 1},
+                                                      {-t, 0, -1},
+                                                      {-t, 0, 1}}};
     for (auto& c : corners) {
         const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         for (double& x : c)
@@ -161,8 +169,8 @@ TEST(SurfaceDistance, SphereAgainstItsInscribedIcosahedron)
 
     const SurfaceDistance d = Measure(sphere, icosahedron, 300000, 0, true);
     ASSERT_TRUE(d.error.empty()) << d.error;
-    EXPECT_NEAR(d.fromTo.max, gap, 1e-6);         // reached at a vertex of the sphere
-    EXPECT_NEAR(d.toFrom.max, gap, 2e-4);         // near each face centre, a sample
+    EXPECT_NEAR(d.fromTo.max, gap, 1e-6);  // reached at a vertex of the sphere
+    EXPECT_NEAR(d.toFrom.max, gap, 2e-4);  // near each face centre, a sample
     EXPECT_LE(d.toFrom.max, gap + 1e-6);
     EXPECT_NEAR(d.hausdorff, gap, 1e-6);
     EXPECT_GT(d.fromTo.mean, 0.0);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using wattest::Built;
 using MO::MeshSimplifierWithAllTests;
+using wattest::Built;
 
 class ContractionTest : public wattest::InTempDir {
 protected:
@@ -51,12 +51,30 @@ struct RefusalCase {
     bool forceFarTarget;  // move the target far beyond vertex1 to fold triangles over
 };
 
-mstest::IndexedMesh Tetra() { return mstest::MakeTetrahedron(); }
-mstest::IndexedMesh Square() { return mstest::MakeGrid(1, 1); }
-mstest::IndexedMesh Grid3() { return mstest::MakeGrid(3, 3); }
-mstest::IndexedMesh Wavy3() { return mstest::MakeWavyGrid(3, 3); }
-mstest::IndexedMesh Fin() { return mstest::MakeNonManifoldFin(); }
-mstest::IndexedMesh Strip2() { return mstest::MakeGrid(2, 1); }
+mstest::IndexedMesh Tetra()
+{
+    return mstest::MakeTetrahedron();
+}
+mstest::IndexedMesh Square()
+{
+    return mstest::MakeGrid(1, 1);
+}
+mstest::IndexedMesh Grid3()
+{
+    return mstest::MakeGrid(3, 3);
+}
+mstest::IndexedMesh Wavy3()
+{
+    return mstest::MakeWavyGrid(3, 3);
+}
+mstest::IndexedMesh Fin()
+{
+    return mstest::MakeNonManifoldFin();
+}
+mstest::IndexedMesh Strip2()
+{
+    return mstest::MakeGrid(2, 1);
+}
 
 class RefusalTest : public ContractionTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -205,7 +223,7 @@ TEST_F(ContractionTest, FlatTriangleWithTwoBorderCornersDependsOnMode)
 TEST_F(ContractionTest, SecondPairBetweenTheSameVerticesDeletesOnlyThePair)
 {
     mstest::IndexedMesh input;
-    input.positions = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}, {0.5, -1, 0, 1},
+    input.positions = {{0, 0, 0, 1},  {1, 0, 0, 1},  {0.5, 1, 0, 1}, {0.5, -1, 0, 1},
                        {10, 0, 0, 1}, {11, 0, 0, 1}, {10, 1, 0, 1}};
     input.triangles = {{0, 1, 2}, {1, 0, 3}, {4, 5, 6}};
     Built b(input);
@@ -232,7 +250,7 @@ TEST_F(ContractionTest, RedundantPairTakesAnIsolatedFarVertexWithIt)
     //   | \        keeps a triangle. Contracting 2 into 1 collapses both; 0 and 3 lose their
     //   0--1--3    last triangles; their pairs with 2 duplicate pairs of 1.
     mstest::IndexedMesh input;
-    input.positions = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}, {2, 0, 0, 1},
+    input.positions = {{0, 0, 0, 1},  {1, 0, 0, 1},  {0.5, 1, 0, 1}, {2, 0, 0, 1},
                        {10, 0, 0, 1}, {11, 0, 0, 1}, {10, 1, 0, 1}};
     input.triangles = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}};
     Built b(input);
@@ -289,7 +307,10 @@ mstest::IndexedMesh HoledSphere()
     sphere.triangles.erase(sphere.triangles.begin() + 20);
     return sphere;
 }
-mstest::IndexedMesh Strip8() { return mstest::MakeGrid(8, 1); }
+mstest::IndexedMesh Strip8()
+{
+    return mstest::MakeGrid(8, 1);
+}
 
 class ManifoldRunTest : public ContractionTest,
                         public ::testing::WithParamInterface<ManifoldRunCase> {};
@@ -313,11 +334,10 @@ TEST_P(ManifoldRunTest, NeverGluesBordersNorPinchesAVertex)
     EXPECT_EQ(mstest::EulerCharacteristic(*b.mesh), euler);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WithAllTests, ManifoldRunTest,
-    ::testing::Values(ManifoldRunCase{"HoledSphereMode1", HoledSphere, 1},
-                      ManifoldRunCase{"StripMode1", Strip8, 1}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(WithAllTests, ManifoldRunTest,
+                         ::testing::Values(ManifoldRunCase{"HoledSphereMode1", HoledSphere, 1},
+                                           ManifoldRunCase{"StripMode1", Strip8, 1}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The loop after a refusal: the pair is dropped, and vertices left without triangles go.
 TEST_F(ContractionTest, RefusedStepDropsOnlyThePair)

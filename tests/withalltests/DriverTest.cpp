@@ -13,9 +13,9 @@
 
 namespace {
 
+using MO::MeshSimplifierWithAllTests;
 using wattest::Built;
 using wattest::InTempDir;
-using MO::MeshSimplifierWithAllTests;
 
 // Records every call; cancels on call number stopAt (never when 0). Optionally reads the vertex
 // dump at each call, before this iteration rewrites it.
@@ -150,9 +150,8 @@ TEST_F(DriverTest, DumpFilesHoldTheMeshAtTheStartOfTheLastStep)
               "1: 1.000000    0.000000    0.000000\n"
               "2: 0.000000    1.000000    0.000000\n"
               "3: 1.000000    1.000000    0.000000\n");
-    EXPECT_EQ(ReadFile(MeshSimplifierWithAllTests::kTriangleDumpPath),
-              "0: 0    1    3\n"
-              "1: 0    3    2\n");
+    EXPECT_EQ(ReadFile(MeshSimplifierWithAllTests::kTriangleDumpPath), "0: 0    1    3\n"
+                                                                       "1: 0    3    2\n");
     // The names are the literal drive-letter names, created in the working directory.
     EXPECT_TRUE(Exists("D:\\verts.txt"));
     EXPECT_TRUE(Exists("D:\\tris.txt"));
@@ -210,8 +209,14 @@ struct ClosedCase {
     int target;
 };
 
-mstest::IndexedMesh Sphere() { return mstest::MakeSphere(8, 12); }
-mstest::IndexedMesh Torus() { return mstest::MakeTorus(12, 8); }
+mstest::IndexedMesh Sphere()
+{
+    return mstest::MakeSphere(8, 12);
+}
+mstest::IndexedMesh Torus()
+{
+    return mstest::MakeTorus(12, 8);
+}
 
 class ClosedMeshTest : public InTempDir, public ::testing::WithParamInterface<ClosedCase> {};
 
@@ -233,16 +238,15 @@ TEST_P(ClosedMeshTest, StaysClosedManifoldWithSameEulerCharacteristic)
     EXPECT_EQ(mstest::EulerCharacteristic(*b.mesh), euler);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WithAllTests, ClosedMeshTest,
-    ::testing::Values(ClosedCase{"SphereMode1", Sphere, 1, 40},
-                      ClosedCase{"SphereMode2", Sphere, 2, 40},
-                      ClosedCase{"SphereMode4", Sphere, 4, 40},
-                      ClosedCase{"SphereToTheEnd", Sphere, 1, 0},
-                      ClosedCase{"TorusMode1", Torus, 1, 60},
-                      ClosedCase{"TorusMode4", Torus, 4, 60},
-                      ClosedCase{"TorusToTheEnd", Torus, 1, 0}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(WithAllTests, ClosedMeshTest,
+                         ::testing::Values(ClosedCase{"SphereMode1", Sphere, 1, 40},
+                                           ClosedCase{"SphereMode2", Sphere, 2, 40},
+                                           ClosedCase{"SphereMode4", Sphere, 4, 40},
+                                           ClosedCase{"SphereToTheEnd", Sphere, 1, 0},
+                                           ClosedCase{"TorusMode1", Torus, 1, 60},
+                                           ClosedCase{"TorusMode4", Torus, 4, 60},
+                                           ClosedCase{"TorusToTheEnd", Torus, 1, 0}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(DriverTest, ClosedMeshGivesTheSameResultInEveryMode)
 {
@@ -316,8 +320,14 @@ struct DefectCase {
     std::vector<int> locked;
 };
 
-mstest::IndexedMesh Fin() { return mstest::MakeNonManifoldFin(); }
-mstest::IndexedMesh DuplicateTri() { return mstest::MakeGridWithDuplicateTriangle(3, 3); }
+mstest::IndexedMesh Fin()
+{
+    return mstest::MakeNonManifoldFin();
+}
+mstest::IndexedMesh DuplicateTri()
+{
+    return mstest::MakeGridWithDuplicateTriangle(3, 3);
+}
 
 class DefectTest : public InTempDir, public ::testing::WithParamInterface<DefectCase> {};
 
@@ -340,7 +350,8 @@ TEST_P(DefectTest, LocksTheDefectAndReturnsTwo)
 
 INSTANTIATE_TEST_SUITE_P(WithAllTests, DefectTest,
                          ::testing::Values(DefectCase{"NonManifoldEdge", Fin, {5, 10}},
-                                           DefectCase{"DuplicateTriangle", DuplicateTri, {0, 1, 5}}),
+                                           DefectCase{
+                                               "DuplicateTriangle", DuplicateTri, {0, 1, 5}}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(DriverTest, FactoryBuildsTheWholeFamily)

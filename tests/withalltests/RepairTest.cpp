@@ -111,10 +111,10 @@ TEST_F(FlipTest, AdjacentFlatTrianglesAreRepairedInTurn)
     // Quad strip: t = (0, 1, 2) flat with 2 on side (0, 1); its neighbour across (0, 1) is
     // m = (1, 0, 3) with 3 also on the line, so m is flat as well; all sides have neighbours.
     mstest::IndexedMesh in;
-    in.positions = {{0, 0, 0, 1}, {3, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1},
-                    {1.5, 1, 0.5, 1}, {1.5, -1, 0.5, 1}};
-    in.triangles = {{0, 1, 2}, {1, 0, 3}, {2, 1, 4}, {0, 2, 4}, {3, 0, 5}, {1, 3, 5},
-                    {4, 1, 5}, {0, 4, 5}};
+    in.positions = {{0, 0, 0, 1}, {3, 0, 0, 1},     {1, 0, 0, 1},
+                    {2, 0, 0, 1}, {1.5, 1, 0.5, 1}, {1.5, -1, 0.5, 1}};
+    in.triangles = {{0, 1, 2}, {1, 0, 3}, {2, 1, 4}, {0, 2, 4},
+                    {3, 0, 5}, {1, 3, 5}, {4, 1, 5}, {0, 4, 5}};
     Built b(in);
     ASSERT_EQ(mstest::Describe(mstest::CheckClosedManifold(*b.mesh)), "");
     ASSERT_TRUE(b.simplifier.BeginRun(b.mesh.get(), 1));

@@ -8,8 +8,8 @@
 
 namespace {
 
-using wattest::Built;
 using MO::MeshSimplifierWithAllTests;
+using wattest::Built;
 
 class SetUpTest : public wattest::InTempDir {
 protected:
@@ -111,7 +111,8 @@ TEST_F(SetUpTest, DuplicateEdgeLocksItsVerticesAndIndexKeepsTheFirstPair)
 TEST_F(SetUpTest, DuplicateTriangleLocksItsCorners)
 {
     mstest::IndexedMesh input = mstest::MakeGrid(2, 2);
-    input.triangles.push_back({input.triangles[2][1], input.triangles[2][2], input.triangles[2][0]});
+    input.triangles.push_back(
+        {input.triangles[2][1], input.triangles[2][2], input.triangles[2][0]});
     Built b(input);
     EXPECT_EQ(Prepare(b, 1), 2);
     std::set<int> locked;
@@ -176,8 +177,8 @@ TEST_F(SetUpTest, ConstraintQuadricDoesNotDependOnWhereTheMeshLies)
             for (const MO::Vec4& d : moves) {
                 MO::VertexWithAllTests probe;
                 probe.quadric = v->quadric;
-                probe.position = MO::Vec4{v->position.x + d.x, v->position.y + d.y,
-                                          v->position.z + d.z, 1.0};
+                probe.position =
+                    MO::Vec4{v->position.x + d.x, v->position.y + d.y, v->position.z + d.z, 1.0};
                 errors.push_back(MeshSimplifierWithAllTests::VertexError(&probe));
             }
         }
@@ -186,8 +187,8 @@ TEST_F(SetUpTest, ConstraintQuadricDoesNotDependOnWhereTheMeshLies)
         } else {
             for (std::size_t i = 0; i < errors.size(); ++i)
                 EXPECT_NEAR(errors[i], reference[i], 1e-6 * std::fabs(reference[i]) + 1e-3)
-                    << "offset (" << offset.x << ", " << offset.y << ", " << offset.z
-                    << ") probe " << i;
+                    << "offset (" << offset.x << ", " << offset.y << ", " << offset.z << ") probe "
+                    << i;
         }
         queue.Clear(false);
         b.simplifier.CleanUp(queue);
@@ -223,7 +224,8 @@ TEST_F(SetUpTest, TargetFractionDoesNotDependOnScale)
             } else {
                 ASSERT_EQ(fractions.size(), reference.size());
                 for (std::size_t i = 0; i < fractions.size(); ++i)
-                    EXPECT_NEAR(fractions[i], reference[i], 1e-5) << "scale " << scale << " pair " << i;
+                    EXPECT_NEAR(fractions[i], reference[i], 1e-5)
+                        << "scale " << scale << " pair " << i;
             }
             queue.Clear(false);
             b.simplifier.CleanUp(queue);
@@ -246,8 +248,8 @@ TEST_P(UpdatePairTest, FindsTheLeastErrorOnTheSegment)
     MO::VertexWithAllTests b;
     a.position = MO::Vec4{0, 0, 0, 1};
     b.position = MO::Vec4{c.length, 0, 0, 1};
-    const MO::Mat4 q = MeshSimplifierWithAllTests::PlaneQuadric(
-        MO::Vec4{1.0, 0.0, 0.0, -c.minimumAt * c.length});
+    const MO::Mat4 q =
+        MeshSimplifierWithAllTests::PlaneQuadric(MO::Vec4{1.0, 0.0, 0.0, -c.minimumAt * c.length});
     a.quadric = q;
     b.quadric = MO::Mat4{};
     MO::VertPairWithAllTests pair;
@@ -296,8 +298,8 @@ TEST(UpdatePairCoincident, GivesVertexZeroPosition)
 TEST_F(SetUpTest, ZeroNormalTrianglesOnTheBorderAreDeleted)
 {
     mstest::IndexedMesh input;
-    input.positions = {{0, 0, 0, 1}, {2, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1},
-                       {3, 0, 0, 1}, {4, 0, 0, 1}};
+    input.positions = {{0, 0, 0, 1}, {2, 0, 0, 1}, {1, 0, 0, 1},
+                       {1, 1, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}};
     input.triangles = {{0, 1, 2}, {1, 3, 2}, {2, 3, 0}, {1, 4, 5}};
     Built b(input);
     EXPECT_EQ(Prepare(b, 2), 1);
@@ -317,14 +319,14 @@ TEST_F(SetUpTest, ZeroNormalInsideTakesTheMeanOfItsNeighbours)
     // A closed sphere with one triangle squashed onto one of its sides.
     mstest::IndexedMesh input = mstest::MakeSphere(4, 6);
     const auto tri = input.triangles[8];
-    input.positions[static_cast<std::size_t>(tri[2])] = MO::Vec4{
-        0.5 * (input.positions[static_cast<std::size_t>(tri[0])].x +
-               input.positions[static_cast<std::size_t>(tri[1])].x),
-        0.5 * (input.positions[static_cast<std::size_t>(tri[0])].y +
-               input.positions[static_cast<std::size_t>(tri[1])].y),
-        0.5 * (input.positions[static_cast<std::size_t>(tri[0])].z +
-               input.positions[static_cast<std::size_t>(tri[1])].z),
-        1.0};
+    input.positions[static_cast<std::size_t>(tri[2])] =
+        MO::Vec4{0.5 * (input.positions[static_cast<std::size_t>(tri[0])].x +
+                        input.positions[static_cast<std::size_t>(tri[1])].x),
+                 0.5 * (input.positions[static_cast<std::size_t>(tri[0])].y +
+                        input.positions[static_cast<std::size_t>(tri[1])].y),
+                 0.5 * (input.positions[static_cast<std::size_t>(tri[0])].z +
+                        input.positions[static_cast<std::size_t>(tri[1])].z),
+                 1.0};
     Built b(input);
     MO::TriWithAllTests* flat = b.Tri(8);
     ASSERT_EQ(flat->normal.x * flat->normal.x + flat->normal.y * flat->normal.y +

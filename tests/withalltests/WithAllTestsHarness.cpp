@@ -53,8 +53,8 @@ Snapshot Take(MO::MeshWithAllTests& mesh)
     Snapshot s;
     for (MO::List::Node* n = mesh.vertices.first; n; n = n->next) {
         auto* v = static_cast<MO::VertexWithAllTests*>(n);
-        std::vector<double> fields{static_cast<double>(v->index), v->position.x, v->position.y, v->position.z,
-                                   v->position.w};
+        std::vector<double> fields{static_cast<double>(v->index), v->position.x, v->position.y,
+                                   v->position.z, v->position.w};
         fields.insert(fields.end(), std::begin(v->quadric.m), std::end(v->quadric.m));
         s.vertices.push_back(fields);
         std::vector<const void*> lists(v->tris.begin(), v->tris.end());
@@ -64,7 +64,8 @@ Snapshot Take(MO::MeshWithAllTests& mesh)
     }
     for (MO::List::Node* n = mesh.tris.first; n; n = n->next) {
         auto* t = static_cast<MO::TriWithAllTests*>(n);
-        s.tris.push_back({static_cast<double>(t->index), t->normal.x, t->normal.y, t->normal.z, t->normal.w});
+        s.tris.push_back(
+            {static_cast<double>(t->index), t->normal.x, t->normal.y, t->normal.z, t->normal.w});
         s.triLinks.push_back({t->vertices[0], t->vertices[1], t->vertices[2], t->adjacent[0],
                               t->adjacent[1], t->adjacent[2]});
     }

@@ -44,10 +44,10 @@ struct Built {
 
 // Every field that a refused contraction must leave as it was, in comparable form.
 struct Snapshot {
-    std::vector<std::vector<double>> vertices;  // index, position, quadric
+    std::vector<std::vector<double>> vertices;          // index, position, quadric
     std::vector<std::vector<const void*>> vertexLists;  // tris then pairs, per vertex
-    std::vector<std::vector<double>> tris;  // index, normal
-    std::vector<std::vector<const void*>> triLinks;  // corners then neighbours
+    std::vector<std::vector<double>> tris;              // index, normal
+    std::vector<std::vector<const void*>> triLinks;     // corners then neighbours
     bool operator==(const Snapshot& other) const;
 };
 Snapshot Take(MO::MeshWithAllTests& mesh);
@@ -57,7 +57,6 @@ void MakeCheapest(MO::PriorityQueue& queue, MO::VertPairWithAllTests* pair);
 
 // Every problem of the mesh and of the family's bookkeeping, labelled.
 std::vector<std::string> AllProblems(Built& built, const MO::PriorityQueue* queue);
-
 
 // What a simplification must keep of a manifold input: every side shared by two triangles linked
 // in the dual graph, and no pinched vertex. Empty when both hold.

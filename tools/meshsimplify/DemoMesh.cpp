@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kRingSegments = 250;   // quads from the inner to the outer circle
-constexpr int kAroundSegments = 400; // quads around the ring; a multiple of 4 (ridges)
+constexpr int kRingSegments = 250;    // quads from the inner to the outer circle
+constexpr int kAroundSegments = 400;  // quads around the ring; a multiple of 4 (ridges)
 constexpr double kInnerRadius = 0.35;
 constexpr double kOuterRadius = 1.0;
 // Shapes are made on the unit ring and written at this scale: a ring 200 units across, whose
@@ -13,8 +13,8 @@ constexpr double kOuterRadius = 1.0;
 // below 1e-6 count for nothing), so the border constraints of "keep" take effect.
 constexpr double kScale = 100.0;
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kGrooveRing = 125;     // the groove's bottom runs along this ring of vertices
-constexpr int kGrooveHalfWidth = 40; // its rims are this many rings away, also on grid lines
+constexpr int kGrooveRing = 125;      // the groove's bottom runs along this ring of vertices
+constexpr int kGrooveHalfWidth = 40;  // its rims are this many rings away, also on grid lines
 
 double Height(double r, double theta, double grooveCentre, double grooveHalfWidth)
 {
@@ -62,7 +62,8 @@ PolygonMesh BuildDemoMesh()
 
     auto at = [](int i, int j) { return i * kAroundSegments + j % kAroundSegments; };
     for (int i = 0; i < kRingSegments; ++i) {
-        const bool inGroove = i >= kGrooveRing - kGrooveHalfWidth && i < kGrooveRing + kGrooveHalfWidth;
+        const bool inGroove =
+            i >= kGrooveRing - kGrooveHalfWidth && i < kGrooveRing + kGrooveHalfWidth;
         for (int j = 0; j < kAroundSegments; ++j) {
             // Counter-clockwise seen from +z: outward, then around.
             const int quad[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};

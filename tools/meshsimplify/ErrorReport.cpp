@@ -32,7 +32,8 @@ std::string Distance(double value)
 std::string Percent(double value, double diagonal)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3g %%", diagonal > 0.0 ? 100.0 * value / diagonal : 0.0);
+    std::snprintf(buffer, sizeof buffer, "%.3g %%",
+                  diagonal > 0.0 ? 100.0 * value / diagonal : 0.0);
     return buffer;
 }
 
@@ -84,14 +85,17 @@ std::string OneSidedJson(const OneSidedDistance& d, double diagonal)
 std::string BorderName(int qslimType)
 {
     switch (qslimType) {
-    case 1: return "free";
-    case 4: return "lock";
-    default: return "keep";
+    case 1:
+        return "free";
+    case 4:
+        return "lock";
+    default:
+        return "keep";
     }
 }
 
-void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy,
-                      const PolygonMesh& output, const JobSettings& settings)
+void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy, const PolygonMesh& output,
+                      const JobSettings& settings)
 {
     if (!inputCopy) {
         result.distance.note = settings.page.empty()
@@ -138,8 +142,8 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy,
     result.distance.seconds = SecondsSince(start);
     if (!measured.error.empty()) {
         result.ok = false;
-        result.error = result.input + ": could not measure the distance to the result: " +
-                       measured.error;
+        result.error =
+            result.input + ": could not measure the distance to the result: " + measured.error;
         return;
     }
     if (settings.page.empty())

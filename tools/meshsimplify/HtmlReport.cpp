@@ -33,8 +33,8 @@ std::string Base64(const void* data, std::size_t size)
     out.reserve((size + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < size; i += 3) {
-        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) |
-                                (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        const std::uint32_t n =
+            (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
         out += kDigits[(n >> 18) & 63];
         out += kDigits[(n >> 12) & 63];
         out += kDigits[(n >> 6) & 63];
@@ -144,8 +144,8 @@ std::string PreparePageDestination(const Options& options)
             return options.html + ": the page " + problem;
         std::error_code ec;
         const std::string output = options.output;
-        if (!output.empty() && fs::weakly_canonical(options.html, ec) ==
-                                   fs::weakly_canonical(output, ec))
+        if (!output.empty() &&
+            fs::weakly_canonical(options.html, ec) == fs::weakly_canonical(output, ec))
             return options.html + ": the page would overwrite the output file";
         return {};
     }
@@ -160,8 +160,8 @@ std::string PreparePageDestination(const Options& options)
     if (ec)
         return options.html + ": cannot create the folder for the pages: " + ec.message();
     if (access(dir.c_str(), W_OK) != 0)
-        return options.html + ": the folder for the pages cannot be written: " +
-               std::strerror(errno);
+        return options.html +
+               ": the folder for the pages cannot be written: " + std::strerror(errno);
     return {};
 }
 

@@ -9,8 +9,8 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const auto& p = mesh.positions[i];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-            result.error = "vertex " + std::to_string(i + 1) +
-                           " has a coordinate that is not a finite number";
+            result.error =
+                "vertex " + std::to_string(i + 1) + " has a coordinate that is not a finite number";
             return result;
         }
     }
@@ -22,7 +22,8 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
     cleaned.doubleCoordinates = mesh.doubleCoordinates;
     std::vector<int> corners;
     std::vector<int> loop;
-    std::vector<int> slotOf(static_cast<std::size_t>(vertexCount), -1);  // a vertex's place in loop, or -1
+    std::vector<int> slotOf(static_cast<std::size_t>(vertexCount),
+                            -1);  // a vertex's place in loop, or -1
     std::size_t firstSplit = 0;
     for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
         const int* begin = mesh.FaceBegin(f);
@@ -74,12 +75,12 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
             ++result.droppedFaces;
     }
     if (result.splitFaces > 0)
-        result.warning = std::to_string(result.splitFaces) +
-                         (result.splitFaces == 1 ? " face comes back to a corner it"
-                                                  : " faces come back to a corner they") +
-                         " already passed (first: face " +
-                         std::to_string(firstSplit + 1) +
-                         ", counting from 1): kept as the loops of three or more corners it is made of";
+        result.warning =
+            std::to_string(result.splitFaces) +
+            (result.splitFaces == 1 ? " face comes back to a corner it"
+                                    : " faces come back to a corner they") +
+            " already passed (first: face " + std::to_string(firstSplit + 1) +
+            ", counting from 1): kept as the loops of three or more corners it is made of";
     mesh = std::move(cleaned);
 
     // Drop vertices that no face uses: the surface should hold only the mesh itself.

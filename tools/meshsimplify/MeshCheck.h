@@ -6,11 +6,11 @@
 #include "PolygonMesh.h"
 
 struct MeshCheckResult {
-    std::string error;        // empty when the mesh is usable
-    int droppedFaces = 0;     // faces left with fewer than three distinct corners
-    int unusedVertices = 0;   // vertices no face uses, removed
-    int splitFaces = 0;       // faces that touch themselves, split into simple loops
-    std::string warning;      // what was changed, in the user's terms; empty when nothing
+    std::string error;       // empty when the mesh is usable
+    int droppedFaces = 0;    // faces left with fewer than three distinct corners
+    int unusedVertices = 0;  // vertices no face uses, removed
+    int splitFaces = 0;      // faces that touch themselves, split into simple loops
+    std::string warning;     // what was changed, in the user's terms; empty when nothing
 };
 
 // Rejects a mesh with a non-finite coordinate, an out-of-range face index, or no face left.

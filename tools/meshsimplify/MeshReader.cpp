@@ -227,9 +227,8 @@ ReadResult ReadMesh(const std::string& path, bool weld)
                        " (meshsimplify --help lists the formats it reads)";
         return result;
     }
-    const bool ownReader =
-        format && (*format == MeshFormat::Obj || *format == MeshFormat::Off ||
-                   *format == MeshFormat::Ply);
+    const bool ownReader = format && (*format == MeshFormat::Obj || *format == MeshFormat::Off ||
+                                      *format == MeshFormat::Ply);
     const bool checked = format && (*format == MeshFormat::Stl || *format == MeshFormat::Gltf ||
                                     *format == MeshFormat::Glb);
     std::string bytes;
@@ -250,9 +249,15 @@ ReadResult ReadMesh(const std::string& path, bool weld)
     }
     if (ownReader) {
         switch (*format) {
-        case MeshFormat::Obj: result = ReadObj(bytes, LibraryLoaderFor(path)); break;
-        case MeshFormat::Off: result = ReadOff(bytes); break;
-        default: result = ReadPly(bytes); break;
+        case MeshFormat::Obj:
+            result = ReadObj(bytes, LibraryLoaderFor(path));
+            break;
+        case MeshFormat::Off:
+            result = ReadOff(bytes);
+            break;
+        default:
+            result = ReadPly(bytes);
+            break;
         }
     } else {
         bytes = std::string();  // Assimp reads the file itself

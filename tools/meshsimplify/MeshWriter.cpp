@@ -5,9 +5,9 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -111,8 +111,8 @@ std::unique_ptr<aiScene> BuildScene(const PolygonMesh& mesh)
             face.mNumIndices = static_cast<unsigned>(size);
             face.mIndices = new unsigned[static_cast<std::size_t>(size)];
             for (int k = 0; k < size; ++k)
-                face.mIndices[k] = static_cast<unsigned>(
-                    local[static_cast<std::size_t>(mesh.FaceBegin(f)[k])]);
+                face.mIndices[k] =
+                    static_cast<unsigned>(local[static_cast<std::size_t>(mesh.FaceBegin(f)[k])]);
             out->mPrimitiveTypes |= size == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POLYGON;
         }
         for (int v : used)
@@ -161,7 +161,8 @@ std::string WritePly(const PolygonMesh& mesh, const std::string& path)
                  largest <= 255 ? "uchar" : "int");
     if (colours)
         std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\n"
-                   "property uchar alpha\n", file.get());
+                   "property uchar alpha\n",
+                   file.get());
     std::fputs("end_header\n", file.get());
 
     for (const auto& p : mesh.positions) {
@@ -184,9 +185,9 @@ std::string WritePly(const PolygonMesh& mesh, const std::string& path)
         std::fwrite(mesh.FaceBegin(f), sizeof(int), static_cast<std::size_t>(size), file.get());
         if (colours) {
             const int material = mesh.faceMaterial[f];
-            const std::uint32_t rgba =
-                material >= 0 ? mesh.materials[static_cast<std::size_t>(material)].rgba
-                              : 0xFFFFFFFFu;
+            const std::uint32_t rgba = material >= 0
+                                           ? mesh.materials[static_cast<std::size_t>(material)].rgba
+                                           : 0xFFFFFFFFu;
             const unsigned char bytes[4] = {
                 static_cast<unsigned char>(rgba >> 24), static_cast<unsigned char>(rgba >> 16),
                 static_cast<unsigned char>(rgba >> 8), static_cast<unsigned char>(rgba)};
@@ -222,9 +223,9 @@ std::string WriteOff(const PolygonMesh& mesh, const std::string& path)
             std::fprintf(file.get(), " %d", mesh.FaceBegin(f)[k]);
         if (colours) {
             const int material = mesh.faceMaterial[f];
-            const std::uint32_t rgba =
-                material >= 0 ? mesh.materials[static_cast<std::size_t>(material)].rgba
-                              : 0xFFFFFFFFu;
+            const std::uint32_t rgba = material >= 0
+                                           ? mesh.materials[static_cast<std::size_t>(material)].rgba
+                                           : 0xFFFFFFFFu;
             std::fprintf(file.get(), " %u %u %u %u", rgba >> 24, (rgba >> 16) & 0xFFu,
                          (rgba >> 8) & 0xFFu, rgba & 0xFFu);
         }
@@ -252,15 +253,21 @@ std::string WriteMesh(const PolygonMesh& mesh, const std::string& path)
 {
     const auto format = FormatOfPath(path);
     if (!format)
-        return "has an unsupported file type '" + ExtensionOf(path) + "' (supported: " +
-               SupportedExtensions() + ")";
+        return "has an unsupported file type '" + ExtensionOf(path) +
+               "' (supported: " + SupportedExtensions() + ")";
     switch (*format) {
-    case MeshFormat::Obj: return WriteObjFile(mesh, path);
-    case MeshFormat::Stl: return WriteWithAssimp(mesh, path, "stlb");
-    case MeshFormat::Gltf: return WriteWithAssimp(mesh, path, "gltf2");
-    case MeshFormat::Glb: return WriteWithAssimp(mesh, path, "glb2");
-    case MeshFormat::Ply: return WritePly(mesh, path);
-    case MeshFormat::Off: return WriteOff(mesh, path);
+    case MeshFormat::Obj:
+        return WriteObjFile(mesh, path);
+    case MeshFormat::Stl:
+        return WriteWithAssimp(mesh, path, "stlb");
+    case MeshFormat::Gltf:
+        return WriteWithAssimp(mesh, path, "gltf2");
+    case MeshFormat::Glb:
+        return WriteWithAssimp(mesh, path, "glb2");
+    case MeshFormat::Ply:
+        return WritePly(mesh, path);
+    case MeshFormat::Off:
+        return WriteOff(mesh, path);
     }
     return "has an unsupported file type";
 }

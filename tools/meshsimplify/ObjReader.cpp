@@ -15,8 +15,9 @@ std::uint32_t PackRgba(const double rgba[4])
     std::uint32_t packed = 0;
     for (int c = 0; c < 4; ++c) {
         const double v = rgba[c];
-        const std::uint32_t channel =
-            !(v > 0.0) ? 0u : v >= 1.0 ? 255u : static_cast<std::uint32_t>(v * 255.0 + 0.5);
+        const std::uint32_t channel = !(v > 0.0) ? 0u
+                                      : v >= 1.0 ? 255u
+                                                 : static_cast<std::uint32_t>(v * 255.0 + 0.5);
         packed = packed << 8 | channel;
     }
     return packed;
@@ -56,7 +57,8 @@ void ReadMaterialLibrary(std::string_view text, std::map<std::string, std::uint3
 bool Ignored(std::string_view keyword)
 {
     static const std::set<std::string_view> known = {
-        "vt", "vn", "vp", "g", "o", "s", "mg", "usemap", "maplib", "lod", "bevel", "c_interp",
+        "vt",       "vn",         "vp",        "g",    "o",     "s",
+        "mg",       "usemap",     "maplib",    "lod",  "bevel", "c_interp",
         "d_interp", "shadow_obj", "trace_obj", "call", "csh"};
     return known.count(keyword) > 0;
 }

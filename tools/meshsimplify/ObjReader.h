@@ -19,7 +19,8 @@
 
 // Loads a material library named in the file (a path relative to the OBJ's folder) into bytes;
 // returns an empty string on success, else why it could not.
-using MaterialLibraryLoader = std::function<std::string(const std::string& name, std::string& bytes)>;
+using MaterialLibraryLoader =
+    std::function<std::string(const std::string& name, std::string& bytes)>;
 
 // loadLibrary may be empty: material names are then kept without colours.
 ReadResult ReadObj(std::string_view text, const MaterialLibraryLoader& loadLibrary);

@@ -57,7 +57,9 @@ std::string WriteObjFile(const PolygonMesh& mesh, const std::string& path)
         for (int suffix = 2; !usedNames.insert(name).second; ++suffix)
             name += "_" + std::to_string(suffix);
         nameOf[entry.first] = name;
-        auto channel = [rgba](int shift) { return static_cast<double>((rgba >> shift) & 0xFFu) / 255.0; };
+        auto channel = [rgba](int shift) {
+            return static_cast<double>((rgba >> shift) & 0xFFu) / 255.0;
+        };
         std::fprintf(mtl.get(), "newmtl %s\nKd %.9g %.9g %.9g\nd %.9g\n\n", name.c_str(),
                      channel(24), channel(16), channel(8), channel(0));
     }

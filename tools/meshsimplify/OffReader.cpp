@@ -183,7 +183,8 @@ private:
                                 "' of face " + std::to_string(f) + " is not a vertex number");
                 if (index < 0 || index >= header_.vertices)
                     return Fail(At(in_) + "face " + std::to_string(f) + " refers to vertex " +
-                                std::to_string(index) + ", a vertex that does not exist (the file has " +
+                                std::to_string(index) +
+                                ", a vertex that does not exist (the file has " +
                                 std::to_string(header_.vertices) + " vertices, 0 to " +
                                 std::to_string(header_.vertices - 1) + ")");
                 corners.push_back(static_cast<int>(index));
@@ -207,8 +208,8 @@ private:
         bool real = false;
         int count = 0;
         for (std::string_view word = in_.WordOnLine(); !word.empty(); word = in_.WordOnLine()) {
-            if (count < 4 && !ReadNumber(word, "the colour of face " + std::to_string(face),
-                                         values[count]))
+            if (count < 4 &&
+                !ReadNumber(word, "the colour of face " + std::to_string(face), values[count]))
                 return false;
             real = real || IsRealText(word);
             ++count;

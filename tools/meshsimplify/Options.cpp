@@ -49,8 +49,8 @@ CLI::Validator FiniteRange(double low, double high)
             char* end = nullptr;
             errno = 0;
             const double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || end != text.c_str() + text.size() || std::isspace(
-                    static_cast<unsigned char>(text.front())))
+            if (text.empty() || end != text.c_str() + text.size() ||
+                std::isspace(static_cast<unsigned char>(text.front())))
                 return "'" + text + "' is not a number";
             if (!std::isfinite(value) || value < low || value > high)
                 return "'" + text + "' is out of range (" + CLI::detail::to_string(low) + " to " +
@@ -114,15 +114,15 @@ ParsedOptions ParseOptions(int argc, char** argv)
                                      "Folder for the outputs of several inputs (same file names)");
     output->excludes(outputDir);
 
-    auto* ratio = app.add_option("--ratio", options.ratio,
-                                 "Fraction of the triangles to keep (default 0.5)")
-                      ->check(FiniteRange(0.0, 1.0));
+    auto* ratio =
+        app.add_option("--ratio", options.ratio, "Fraction of the triangles to keep (default 0.5)")
+            ->check(FiniteRange(0.0, 1.0));
     auto* percent = app.add_option("--percent", options.percent,
                                    "Percentage of the triangles to keep, computed by the library")
                         ->check(FiniteRange(0.0, 100.0));
-    auto* target = app.add_option("--target", options.targetTriangles,
-                                  "Number of triangles to stop at")
-                       ->check(CLI::Range(0, INT_MAX));
+    auto* target =
+        app.add_option("--target", options.targetTriangles, "Number of triangles to stop at")
+            ->check(CLI::Range(0, INT_MAX));
     ratio->excludes(percent)->excludes(target);
     percent->excludes(target);
 

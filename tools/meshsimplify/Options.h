@@ -12,27 +12,27 @@ struct Options {
     std::string outputDir;            // --output-dir: one output per input, same file name
 
     TargetKind targetKind = TargetKind::Ratio;
-    double ratio = 0.5;               // fraction of the triangles to keep, 0..1
-    double percent = 50.0;            // the entry point's percentage mode, 0..100
-    int targetTriangles = 0;          // --target
+    double ratio = 0.5;       // fraction of the triangles to keep, 0..1
+    double percent = 50.0;    // the entry point's percentage mode, 0..100
+    int targetTriangles = 0;  // --target
 
-    std::string border = "keep";      // free, keep or lock
-    int qslimType = 2;                // 1, 2 or 4, from border
+    std::string border = "keep";  // free, keep or lock
+    int qslimType = 2;            // 1, 2 or 4, from border
 
-    bool weld = false;                // --weld: merge OBJ/OFF/PLY vertices at one position
+    bool weld = false;  // --weld: merge OBJ/OFF/PLY vertices at one position
     bool quiet = false;
     bool json = false;
     bool trace = false;
-    int jobs = 1;                     // batch workers
+    int jobs = 1;  // batch workers
 
     // How far the result is from the input (ErrorReport.h).
-    bool error = false;               // --error (also set by --html and --error-samples)
-    long long errorSamples = 0;       // --error-samples: area samples per direction; 0: default
-    std::string html;                 // --html: the page of a single run; in a batch, a folder
+    bool error = false;          // --error (also set by --html and --error-samples)
+    long long errorSamples = 0;  // --error-samples: area samples per direction; 0: default
+    std::string html;            // --html: the page of a single run; in a batch, a folder
 };
 
 struct ParsedOptions {
-    bool run = false;     // false: exit with exitCode (help, version or a usage error)
+    bool run = false;  // false: exit with exitCode (help, version or a usage error)
     int exitCode = 0;
     Options options;
 };

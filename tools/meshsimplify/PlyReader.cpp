@@ -33,11 +33,11 @@ struct Element {
 bool TypeOfName(std::string_view name, Type& type)
 {
     static const std::pair<const char*, Type> names[] = {
-        {"char", Type::Int8},     {"int8", Type::Int8},       {"uchar", Type::Uint8},
-        {"uint8", Type::Uint8},   {"short", Type::Int16},     {"int16", Type::Int16},
-        {"ushort", Type::Uint16}, {"uint16", Type::Uint16},   {"int", Type::Int32},
-        {"int32", Type::Int32},   {"uint", Type::Uint32},     {"uint32", Type::Uint32},
-        {"float", Type::Float32}, {"float32", Type::Float32}, {"double", Type::Float64},
+        {"char", Type::Int8},      {"int8", Type::Int8},       {"uchar", Type::Uint8},
+        {"uint8", Type::Uint8},    {"short", Type::Int16},     {"int16", Type::Int16},
+        {"ushort", Type::Uint16},  {"uint16", Type::Uint16},   {"int", Type::Int32},
+        {"int32", Type::Int32},    {"uint", Type::Uint32},     {"uint32", Type::Uint32},
+        {"float", Type::Float32},  {"float32", Type::Float32}, {"double", Type::Float64},
         {"float64", Type::Float64}};
     for (const auto& [text, value] : names)
         if (name == text) {
@@ -50,10 +50,18 @@ bool TypeOfName(std::string_view name, Type& type)
 std::size_t SizeOf(Type type)
 {
     switch (type) {
-    case Type::Int8: case Type::Uint8: return 1;
-    case Type::Int16: case Type::Uint16: return 2;
-    case Type::Int32: case Type::Uint32: case Type::Float32: return 4;
-    case Type::Float64: return 8;
+    case Type::Int8:
+    case Type::Uint8:
+        return 1;
+    case Type::Int16:
+    case Type::Uint16:
+        return 2;
+    case Type::Int32:
+    case Type::Uint32:
+    case Type::Float32:
+        return 4;
+    case Type::Float64:
+        return 8;
     }
     return 8;
 }
@@ -70,13 +78,30 @@ bool FitsType(Type type, double value)
     double lowest = 0.0;
     double highest = 0.0;
     switch (type) {
-    case Type::Float32: case Type::Float64: return true;
-    case Type::Int8: lowest = -128.0; highest = 127.0; break;
-    case Type::Uint8: highest = 255.0; break;
-    case Type::Int16: lowest = -32768.0; highest = 32767.0; break;
-    case Type::Uint16: highest = 65535.0; break;
-    case Type::Int32: lowest = -2147483648.0; highest = 2147483647.0; break;
-    case Type::Uint32: highest = 4294967295.0; break;
+    case Type::Float32:
+    case Type::Float64:
+        return true;
+    case Type::Int8:
+        lowest = -128.0;
+        highest = 127.0;
+        break;
+    case Type::Uint8:
+        highest = 255.0;
+        break;
+    case Type::Int16:
+        lowest = -32768.0;
+        highest = 32767.0;
+        break;
+    case Type::Uint16:
+        highest = 65535.0;
+        break;
+    case Type::Int32:
+        lowest = -2147483648.0;
+        highest = 2147483647.0;
+        break;
+    case Type::Uint32:
+        highest = 4294967295.0;
+        break;
     }
     return value >= lowest && value <= highest && value == std::floor(value);
 }
@@ -109,7 +134,9 @@ std::vector<std::string_view> Words(std::string_view line)
 class ValueSource {
 public:
     ValueSource(std::string_view data, Encoding encoding)
-        : data_(data), text_(data), encoding_(encoding),
+        : data_(data),
+          text_(data),
+          encoding_(encoding),
           swap_(encoding != Encoding::Ascii &&
                 (encoding == Encoding::LittleEndian) != HostIsLittleEndian())
     {
@@ -147,7 +174,10 @@ public:
         return encoding_ == Encoding::Ascii ? text_.Remaining() : data_.size() - pos_;
     }
     bool IsBinary() const { return encoding_ != Encoding::Ascii; }
-    bool Empty() { return encoding_ == Encoding::Ascii ? text_.NextWord().empty() : pos_ == data_.size(); }
+    bool Empty()
+    {
+        return encoding_ == Encoding::Ascii ? text_.NextWord().empty() : pos_ == data_.size();
+    }
     const std::string& BadWord() const { return badWord_; }
 
 private:
@@ -162,14 +192,22 @@ private:
     static double Decode(Type type, const unsigned char* b)
     {
         switch (type) {
-        case Type::Int8: return Load<std::int8_t>(b);
-        case Type::Uint8: return Load<std::uint8_t>(b);
-        case Type::Int16: return Load<std::int16_t>(b);
-        case Type::Uint16: return Load<std::uint16_t>(b);
-        case Type::Int32: return Load<std::int32_t>(b);
-        case Type::Uint32: return Load<std::uint32_t>(b);
-        case Type::Float32: return Load<float>(b);
-        case Type::Float64: return Load<double>(b);
+        case Type::Int8:
+            return Load<std::int8_t>(b);
+        case Type::Uint8:
+            return Load<std::uint8_t>(b);
+        case Type::Int16:
+            return Load<std::int16_t>(b);
+        case Type::Uint16:
+            return Load<std::uint16_t>(b);
+        case Type::Int32:
+            return Load<std::int32_t>(b);
+        case Type::Uint32:
+            return Load<std::uint32_t>(b);
+        case Type::Float32:
+            return Load<float>(b);
+        case Type::Float64:
+            return Load<double>(b);
         }
         return 0.0;
     }
@@ -245,7 +283,8 @@ private:
                 else if (words[1] == "binary_big_endian")
                     encoding_ = Encoding::BigEndian;
                 else
-                    return Fail(at + "unknown format '" + std::string(words[1].substr(0, 40)) + "'");
+                    return Fail(at + "unknown format '" + std::string(words[1].substr(0, 40)) +
+                                "'");
                 sawFormat_ = true;
             } else if (words[0] == "element") {
                 Element element;
@@ -442,7 +481,8 @@ private:
             for (int k = 0; k < mesh.FaceSize(f); ++k)
                 if (mesh.FaceBegin(f)[k] >= vertexCount_)
                     return Fail("face " + std::to_string(faceNumber_[f]) + " refers to vertex " +
-                                std::to_string(mesh.FaceBegin(f)[k]) + ", a vertex that does not exist (the file has " +
+                                std::to_string(mesh.FaceBegin(f)[k]) +
+                                ", a vertex that does not exist (the file has " +
                                 std::to_string(vertexCount_) + " vertices, 0 to " +
                                 std::to_string(vertexCount_ - 1) + ")");
         return true;

@@ -15,7 +15,9 @@ void ProgressReporter::BeforeUpdate()
     phaseStart_ = Clock::now();
 }
 
-void ProgressReporter::AfterTriangulate() {}
+void ProgressReporter::AfterTriangulate()
+{
+}
 
 void ProgressReporter::BeforeSimplify(int triangleCount, int target)
 {

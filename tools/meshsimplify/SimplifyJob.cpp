@@ -60,10 +60,8 @@ public:
         if (!settings_.endIfInterruptedInSetUp)
             return;
         armed_ = true;
-        SetFirstInterruptAction(
-            [end = settings_.endIfInterruptedInSetUp, stopped = InterruptedInSetUp(result)] {
-                end(stopped);
-            });
+        SetFirstInterruptAction([end = settings_.endIfInterruptedInSetUp,
+                                 stopped = InterruptedInSetUp(result)] { end(stopped); });
     }
 
     void Clear()
@@ -142,10 +140,9 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
         // Checking and building the surface count as loading.
         result.loadSeconds += SecondsSince(checkStart);
         simplifyStart = Clock::now();
-        simplified.reset(QSlimSimplifierAdapter(source.get(), settings.qslimType, &result.status,
-                                                target.targetTriangles, settings.percent,
-                                                target.percentMode,
-                                                CHECK_LEVEL_TOPOLOGY, &reporter));
+        simplified.reset(QSlimSimplifierAdapter(
+            source.get(), settings.qslimType, &result.status, target.targetTriangles,
+            settings.percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &reporter));
         // The call triangulated the source surface: keep a compact copy of those triangles.
         if (settings.measureError && simplified && !reporter.Cancelled())
             inputCopy = std::make_unique<CompactMesh>(CompactMeshFromSurface(*source));

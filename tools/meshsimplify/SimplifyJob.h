@@ -39,11 +39,11 @@ struct JobSettings {
 JobSettings SettingsFrom(const Options& options);
 
 struct JobResult {
-    std::string input;   // the input path, or a description of the demo mesh
+    std::string input;  // the input path, or a description of the demo mesh
     std::string output;
-    bool ok = false;     // the output was written
-    std::string error;   // "<file>: <problem>" when not ok
-    std::string warning; // "<file>: <what was ignored>", or empty
+    bool ok = false;      // the output was written
+    std::string error;    // "<file>: <problem>" when not ok
+    std::string warning;  // "<file>: <what was ignored>", or empty
 
     int status = 0;            // the entry point's status word
     bool interrupted = false;  // stopped by an interrupt; a written output is partial
@@ -53,7 +53,7 @@ struct JobResult {
     long long inputFaces = 0;
     long long inputTriangles = 0;  // after triangulation
     int droppedFaces = 0;
-    int target = -1;               // the target the library used
+    int target = -1;  // the target the library used
     long long outputVertices = 0;
     long long outputTriangles = 0;
 
@@ -64,8 +64,8 @@ struct JobResult {
     double buildSeconds = 0.0;     //   building the result surface
     double writeSeconds = 0.0;
 
-    MeasuredError distance;   // --error
-    std::string page;         // --html: the page written, or empty
+    MeasuredError distance;  // --error
+    std::string page;        // --html: the page written, or empty
     double pageSeconds = 0.0;
 };
 

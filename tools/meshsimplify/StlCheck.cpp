@@ -57,9 +57,10 @@ std::string CheckStl(std::string_view bytes)
             return {};  // a binary file, whatever its header text says
     }
     // Binary files may start with "solid" too; only text after it makes it ASCII.
-    const bool text = StartsWithSolid(bytes) &&
-                      std::none_of(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 512),
-                                   [](char c) { return c == '\0'; });
+    const bool text =
+        StartsWithSolid(bytes) &&
+        std::none_of(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 512),
+                     [](char c) { return c == '\0'; });
     if (text)
         return CheckAscii(bytes);
     if (size < kHeaderBytes)

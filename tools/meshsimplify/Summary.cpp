@@ -129,12 +129,12 @@ std::string BatchLine(const JobResult& r)
     if (!r.ok)
         return "FAILED " + r.error;
     char times[64];
-    std::snprintf(times, sizeof times, "%.2f s", r.loadSeconds + r.simplifySeconds + r.writeSeconds);
+    std::snprintf(times, sizeof times, "%.2f s",
+                  r.loadSeconds + r.simplifySeconds + r.writeSeconds);
     return std::string(r.interrupted ? "PARTIAL " : "ok     ") + r.input + " -> " + r.output +
            "  " + Count(r.inputTriangles) + " -> " + Count(r.outputTriangles) +
            " triangles  status " + std::to_string(r.status) + "  " + times +
-           (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")"
-                                 : "") +
+           (r.stoppedAboveTarget ? "  (stopped above the target of " + Count(r.target) + ")" : "") +
            ErrorBatchText(r);
 }
 
@@ -142,8 +142,8 @@ void PrintJson(std::FILE* out, const std::vector<JobResult>& results, bool batch
                const std::string& border)
 {
     if (!batch && results.size() == 1) {
-        const std::string j = JobJson(results[0], border, "",
-                                      "\"peak_memory_mib\": " + JsonNumber(PeakMemoryMiB()));
+        const std::string j =
+            JobJson(results[0], border, "", "\"peak_memory_mib\": " + JsonNumber(PeakMemoryMiB()));
         std::fprintf(out, "%s\n", j.c_str());
         return;
     }
@@ -153,7 +153,8 @@ void PrintJson(std::FILE* out, const std::vector<JobResult>& results, bool batch
     std::fprintf(out, "{\n  \"files\": [");
     for (std::size_t i = 0; i < results.size(); ++i)
         std::fprintf(out, "%s\n    %s", i ? "," : "", JobJson(results[i], border, "    ").c_str());
-    std::fprintf(out, "\n  ],\n  \"succeeded\": %d,\n  \"failed\": %d,\n  \"peak_memory_mib\": %s\n}\n",
+    std::fprintf(out,
+                 "\n  ],\n  \"succeeded\": %d,\n  \"failed\": %d,\n  \"peak_memory_mib\": %s\n}\n",
                  succeeded, static_cast<int>(results.size()) - succeeded,
                  JsonNumber(PeakMemoryMiB()).c_str());
 }

@@ -19,15 +19,30 @@ struct Vec3 {
     double x, y, z;
 };
 
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 operator-(const Vec3& a, const Vec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator+(const Vec3& a, const Vec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(double s, const Vec3& a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Length2(const Vec3& a) { return Dot(a, a); }
+double Length2(const Vec3& a)
+{
+    return Dot(a, a);
+}
 
 double SegmentDistance2(const Vec3& p, const Vec3& a, const Vec3& b)
 {
@@ -45,8 +60,8 @@ double TriangleDistance2(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3
     const Vec3 ab = b - a;
     const Vec3 ac = c - a;
     if (!(Length2(Cross(ab, ac)) > 0.0))
-        return std::min({SegmentDistance2(p, a, b), SegmentDistance2(p, b, c),
-                         SegmentDistance2(p, c, a)});
+        return std::min(
+            {SegmentDistance2(p, a, b), SegmentDistance2(p, b, c), SegmentDistance2(p, c, a)});
     const Vec3 ap = p - a;
     const double d1 = Dot(ab, ap);
     const double d2 = Dot(ac, ap);
@@ -72,12 +87,11 @@ double TriangleDistance2(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3
     if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0)
         return Length2(p - (b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b)));
     const double denominator = 1.0 / (va + vb + vc);
-    const double distance2 =
-        Length2(p - (a + (vb * denominator) * ab + (vc * denominator) * ac));
+    const double distance2 = Length2(p - (a + (vb * denominator) * ab + (vc * denominator) * ac));
     if (std::isfinite(distance2))
         return distance2;
-    return std::min({SegmentDistance2(p, a, b), SegmentDistance2(p, b, c),
-                     SegmentDistance2(p, c, a)});
+    return std::min(
+        {SegmentDistance2(p, a, b), SegmentDistance2(p, b, c), SegmentDistance2(p, c, a)});
 }
 
 Vec3 VertexOf(const CompactMesh& mesh, std::uint32_t v)
@@ -159,9 +173,9 @@ public:
             return;
         }
         // Embree allocates the vertex buffer itself: it must be padded for 16-byte loads.
-        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-            mesh.VertexCount()));
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                    3 * sizeof(float), mesh.VertexCount()));
         auto* indices = static_cast<std::uint32_t*>(
             rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
                                     3 * sizeof(std::uint32_t), mesh.TriangleCount()));
@@ -190,8 +204,8 @@ public:
             high[i % 3] = std::max(high[i % 3], static_cast<double>(mesh.positions[i]));
         }
         centre_ = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
-        halfDiagonal_ = std::sqrt(Length2(Vec3{high[0] - low[0], high[1] - low[1],
-                                               high[2] - low[2]})) / 2;
+        halfDiagonal_ =
+            std::sqrt(Length2(Vec3{high[0] - low[0], high[1] - low[1], high[2] - low[2]})) / 2;
     }
     ~NearestPointIndex()
     {
@@ -368,8 +382,7 @@ private:
         Walk walk;
         for (long long k = first; k < last; ++k) {
             const auto key = static_cast<std::uint64_t>(k);
-            const double at =
-                (static_cast<double>(k) + Uniform(seed_, key, 0)) * step;
+            const double at = (static_cast<double>(k) + Uniform(seed_, key, 0)) * step;
             while (t + 1 < cumulative_.size() && cumulative_[t] <= at)
                 ++t;
             Vec3 a, b, c;
@@ -453,7 +466,8 @@ CompactMesh CompactMeshFromSurface(const G3Surface& surface)
         facet->GetVertices(corners.data());
         std::uint32_t fan[3] = {0, 0, 0};
         for (std::size_t k = 0; k < corners.size(); ++k) {
-            std::uint32_t& index = compactIndex[static_cast<std::size_t>(corners[k]->GetPosition())];
+            std::uint32_t& index =
+                compactIndex[static_cast<std::size_t>(corners[k]->GetPosition())];
             if (index == kNoTriangle) {
                 index = static_cast<std::uint32_t>(used.size());
                 used.push_back(corners[k]);
@@ -486,7 +500,8 @@ CompactMesh CompactMeshFromSurface(const G3Surface& surface)
     mesh.positions.reserve(3 * used.size());
     for (const G3Vertex* v : used)
         for (int axis = 0; axis < 3; ++axis)
-            mesh.positions.push_back(static_cast<float>(v->GetCoo()[axis] - mesh.origin[static_cast<std::size_t>(axis)]));
+            mesh.positions.push_back(static_cast<float>(
+                v->GetCoo()[axis] - mesh.origin[static_cast<std::size_t>(axis)]));
     return mesh;
 }
 
@@ -529,11 +544,10 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
         return result;
     }
     result.diagonal = from.BoundingDiagonal();
-    const long long samples =
-        options.samples > 0
-            ? options.samples
-            : DefaultSampleCount(static_cast<long long>(
-                  std::max(from.TriangleCount(), to.TriangleCount())));
+    const long long samples = options.samples > 0
+                                  ? options.samples
+                                  : DefaultSampleCount(static_cast<long long>(
+                                        std::max(from.TriangleCount(), to.TriangleCount())));
 
     try {
         std::unique_ptr<RTCDeviceTy, DeviceDeleter> device(rtcNewDevice(nullptr));
@@ -551,7 +565,7 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
         Direction backward(to, fromIndex, samples, options.seed ^ 0xb5ad4eceda1ce2a9ULL);
 
         unsigned threads = options.threads > 0 ? static_cast<unsigned>(options.threads)
-                                                : std::thread::hardware_concurrency();
+                                               : std::thread::hardware_concurrency();
         threads = std::max(1u, threads);
         const long long chunks = forward.Chunks() + backward.Chunks();
         threads = static_cast<unsigned>(std::min<long long>(threads, chunks));
@@ -590,7 +604,8 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
                 for (unsigned thread = 0; thread < threads; ++thread)
                     value = std::max(value, triangleMax[thread][t]);
                 for (int k = 0; k < 3; ++k)
-                    value = std::max(value, vertexDistance[to.triangles[3 * t + static_cast<std::size_t>(k)]]);
+                    value = std::max(
+                        value, vertexDistance[to.triangles[3 * t + static_cast<std::size_t>(k)]]);
                 result.toTriangles[t] = value;
             }
         }

@@ -24,8 +24,8 @@ class G3Surface;
 // far from zero), three vertex indices per triangle.
 struct CompactMesh {
     std::array<double, 3> origin{0.0, 0.0, 0.0};
-    std::vector<float> positions;            // x, y, z per vertex
-    std::vector<std::uint32_t> triangles;    // three vertex indices per triangle
+    std::vector<float> positions;          // x, y, z per vertex
+    std::vector<std::uint32_t> triangles;  // three vertex indices per triangle
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     std::size_t TriangleCount() const { return triangles.size() / 3; }
@@ -40,26 +40,26 @@ CompactMesh CompactMeshFromSurface(const G3Surface& surface);
 CompactMesh CompactMeshFromPolygons(const PolygonMesh& mesh, const std::array<double, 3>& origin);
 
 struct OneSidedDistance {
-    double max = 0.0;    // over the area samples and the vertices
-    double mean = 0.0;   // over the area samples
-    double rms = 0.0;    // over the area samples
+    double max = 0.0;   // over the area samples and the vertices
+    double mean = 0.0;  // over the area samples
+    double rms = 0.0;   // over the area samples
     long long areaSamples = 0;
     long long vertexSamples = 0;
 };
 
 struct SurfaceDistanceOptions {
-    long long samples = 0;            // area samples per direction; 0: DefaultSampleCount
+    long long samples = 0;  // area samples per direction; 0: DefaultSampleCount
     std::uint64_t seed = 0x5eed0fe5ULL;
-    int threads = 0;                  // 0: the machine's cores
-    bool perTriangle = false;         // fill SurfaceDistance::toTriangles
+    int threads = 0;           // 0: the machine's cores
+    bool perTriangle = false;  // fill SurfaceDistance::toTriangles
 };
 
 struct SurfaceDistance {
-    std::string error;             // empty when measured
-    OneSidedDistance fromTo;       // from the first surface to the second
-    OneSidedDistance toFrom;       // from the second surface to the first
-    double hausdorff = 0.0;        // max(fromTo.max, toFrom.max)
-    double diagonal = 0.0;         // the first surface's bounding-box diagonal
+    std::string error;        // empty when measured
+    OneSidedDistance fromTo;  // from the first surface to the second
+    OneSidedDistance toFrom;  // from the second surface to the first
+    double hausdorff = 0.0;   // max(fromTo.max, toFrom.max)
+    double diagonal = 0.0;    // the first surface's bounding-box diagonal
     // With perTriangle: per triangle of the second surface, the largest distance measured on
     // it in either direction: its own samples and corners to the first surface, and the samples
     // of the first surface whose nearest point lies on it.

@@ -105,7 +105,8 @@ int RunDemo(const Options& options, JobSettings settings)
         bar = std::make_unique<ProgressBar>(stderr);
     settings.bar = bar.get();
     EndInterruptedSingleRun(settings, options, bar.get());
-    JobResult result = RunMeshJob("(built-in demo mesh)", std::move(mesh), seconds, output, settings);
+    JobResult result =
+        RunMeshJob("(built-in demo mesh)", std::move(mesh), seconds, output, settings);
     const int code = ReportSingle(result, options);
     if (result.ok && !options.quiet && !options.json)
         std::printf("The simplified demo mesh is in %s\n", output.c_str());
@@ -141,8 +142,9 @@ int RunBatchMode(const Options& options, const JobSettings& settings)
     if (options.json)
         PrintJson(stdout, results, true, options.border);
     else if (!options.quiet)
-        std::printf("%zu of %zu files simplified%s\n", results.size() - static_cast<std::size_t>(failed),
-                    results.size(), interrupted ? " (interrupted)" : "");
+        std::printf("%zu of %zu files simplified%s\n",
+                    results.size() - static_cast<std::size_t>(failed), results.size(),
+                    interrupted ? " (interrupted)" : "");
     if (interrupted)
         return kInterruptedExitCode;
     return failed == 0 ? 0 : kFailureExitCode;
