@@ -2,7 +2,8 @@
 # One entry point for a fresh Debian machine: installs what is missing, configures, builds, runs.
 #
 #   scripts/run.sh demo   build and run the main job
-#   scripts/run.sh test   build everything and run the whole suite: normal build, the Python module
+#   scripts/run.sh test   build everything and run the whole suite: normal build, the style of
+#                         the C++ files changed since the style came in, the Python module
 #                         installed into a virtual environment and its tests, sanitizer build
 #                         with expensive checks, a bounded fuzzing run, the Windows build under wine
 #   scripts/run.sh python the normal build and the Python module's step alone
@@ -11,7 +12,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libassimp-dev libcli11-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  clang-format-14 clang-tidy-14 libassimp-dev libcli11-dev
   libfast-float-dev nlohmann-json3-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel
   libembree-dev chromium)
@@ -53,6 +55,7 @@ case "${1:-}" in
   test)
     install_missing "${packages[@]}"
     configure_and_build "$root/build"
+    "$root/scripts/check-style.sh" "$root/build"
     ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
     python_module_tests
     configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DMS_EXPENSIVE_CHECKS=ON -DCMAKE_BUILD_TYPE=Debug

@@ -78,7 +78,7 @@ private:
 #endif
     }
 
-    const char* family_;
+    [[maybe_unused]] const char* family_;
     bool active_;
     std::int32_t interval_;
     std::int64_t steps_ = 0;

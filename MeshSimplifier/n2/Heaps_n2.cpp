@@ -67,7 +67,7 @@ struct PoolsAtStartUp {
     }
 };
 
-[[maybe_unused]] const PoolsAtStartUp poolsAtStartUp;
+[[maybe_unused]] const PoolsAtStartUp kPoolsAtStartUp;
 
 }  // namespace
 

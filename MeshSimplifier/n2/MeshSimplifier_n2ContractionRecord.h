@@ -26,7 +26,7 @@ public:
     void RestoreState(VertPair_n2* pair);
     // After a committed merge: deletes the collapsed triangles (joining their outer neighbours)
     // and removes (at a border) or flips (inside) the flat ones.
-    void FinishContraction(Mesh_n2* mesh, PriorityQueue* queue);
+    void FinishContraction(Mesh_n2* targetMesh, PriorityQueue* queue);
 
     // What a contraction can change of a vertex.
     struct SavedVertex {

@@ -62,7 +62,8 @@ Mat4 TriangleQuadric(const Tri_n2* t)
 
 }  // namespace
 
-void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, PriorityQueue* queue)
+void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh,
+                                                             PriorityQueue* queue)
 {
     const Vertex_n2* a = savedPair.vertex0;
     const Vertex_n2* b = savedPair.vertex1;
@@ -88,7 +89,7 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* mesh, Prio
         for (int k = 0; k < 3; ++k)
             if (c[k] != a && c[k] != b)
                 Corner(t, k)->tris.remove(t);
-        mesh->tris.Remove(t, true);
+        targetMesh->tris.Remove(t, true);
     }
 
     // A flip can leave one of its two new triangles flat as well (its far corner in line with
