@@ -60,6 +60,101 @@ Mat4 TriangleQuadric(const Tri_n2* t)
     return MeshSimplifier_n2::PlaneQuadric(plane);
 }
 
+// The quadrilateral of a flip (see the sketch at FlipLongestSide): flat t, its neighbour n across
+// side a-b, their far corners c and d, and the outer neighbours across the four outer sides.
+struct FlipQuad {
+    Tri_n2* t;
+    Tri_n2* n;
+    Vertex_n2* a;
+    Vertex_n2* b;
+    Vertex_n2* c;
+    Vertex_n2* d = nullptr;
+    DualTriGraph::Node* xbc;
+    DualTriGraph::Node* xca;
+    DualTriGraph::Node* xbd;
+    DualTriGraph::Node* xda;
+};
+
+FlipQuad QuadOf(Tri_n2* t, int side)
+{
+    FlipQuad q;
+    q.t = t;
+    q.a = Corner(t, side);
+    q.b = Corner(t, (side + 1) % 3);
+    q.c = Corner(t, (side + 2) % 3);
+    q.n = t->Neighbour(side);
+    for (int k = 0; k < 3; ++k)
+        if (q.n->vertices[k] != q.a && q.n->vertices[k] != q.b)
+            q.d = Corner(q.n, k);
+    q.xbc = t->adjacent[(side + 1) % 3];
+    q.xca = t->adjacent[(side + 2) % 3];
+    const int nbd = SideOf(q.n, q.b, q.d);
+    const int nda = SideOf(q.n, q.d, q.a);
+    q.xbd = nbd >= 0 ? q.n->adjacent[nbd] : nullptr;
+    q.xda = nda >= 0 ? q.n->adjacent[nda] : nullptr;
+    return q;
+}
+
+// Takes t and n out of their corners' quadrics and triangle lists. The corners' quadrics change
+// without their pairs being updated: each pair keeps the target quadric it was last updated with.
+void TakeOutOldPair(const FlipQuad& q)
+{
+    for (Vertex_n2* corner : {q.a, q.b, q.c, q.d})
+        for (VertPair_n2* p : corner->pairs)
+            p->KeepTargetQuadric();
+    const Mat4 tQuadric = TriangleQuadric(q.t);
+    const Mat4 nQuadric = TriangleQuadric(q.n);
+    for (int k = 0; k < 3; ++k) {
+        Mat4SubInPlace(Corner(q.t, k)->quadric, tQuadric);
+        Mat4SubInPlace(Corner(q.n, k)->quadric, nQuadric);
+    }
+    for (int k = 0; k < 3; ++k) {
+        Corner(q.t, k)->tris.remove(q.t);
+        Corner(q.n, k)->tris.remove(q.n);
+    }
+}
+
+// Makes t1 = (c, a, d) and t2 = (b, c, d) with their normals and source facets, and links them to
+// each other and to the outer neighbours in place of t and n.
+void LinkNewPair(const FlipQuad& q, Tri_n2* t1, Tri_n2* t2)
+{
+    t1->SetVertex0(q.c);
+    t1->SetVertex1(q.a);
+    t1->SetVertex2(q.d);
+    t2->SetVertex0(q.b);
+    t2->SetVertex1(q.c);
+    t2->SetVertex2(q.d);
+    t1->ComputeNormal();
+    t2->ComputeNormal();
+    t1->SetIndex(q.t->GetIndex());
+    t2->SetIndex(q.n->GetIndex());
+
+    t1->adjacent[0] = q.xca;
+    t1->adjacent[1] = q.xda;
+    t1->adjacent[2] = t2;
+    t2->adjacent[0] = q.xbc;
+    t2->adjacent[1] = t1;
+    t2->adjacent[2] = q.xbd;
+    ReplaceLink(q.xbc, q.t, t2);
+    ReplaceLink(q.xca, q.t, t1);
+    ReplaceLink(q.xda, q.n, t1);
+    ReplaceLink(q.xbd, q.n, t2);
+}
+
+// A new triangle joins its corners' triangle lists and quadrics.
+void AddToCorners(Tri_n2* t)
+{
+    for (int k = 0; k < 3; ++k)
+        Corner(t, k)->tris.push_back(t);
+}
+
+void AddQuadricToCorners(Tri_n2* t)
+{
+    const Mat4 quadric = TriangleQuadric(t);
+    for (int k = 0; k < 3; ++k)
+        Mat4AddInPlace(Corner(t, k)->quadric, quadric);
+}
+
 }  // namespace
 
 void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh,
@@ -140,96 +235,41 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh
 void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& record,
                                         PriorityQueue* queue)
 {
-    Vertex_n2* a = Corner(t, side);
-    Vertex_n2* b = Corner(t, (side + 1) % 3);
-    Vertex_n2* c = Corner(t, (side + 2) % 3);
-    Tri_n2* n = t->Neighbour(side);
-    Vertex_n2* d = nullptr;
-    for (int k = 0; k < 3; ++k)
-        if (n->vertices[k] != a && n->vertices[k] != b)
-            d = Corner(n, k);
-    DualTriGraph::Node* xbc = t->adjacent[(side + 1) % 3];
-    DualTriGraph::Node* xca = t->adjacent[(side + 2) % 3];
-    const int nbd = SideOf(n, b, d);
-    const int nda = SideOf(n, d, a);
-    DualTriGraph::Node* xbd = nbd >= 0 ? n->adjacent[nbd] : nullptr;
-    DualTriGraph::Node* xda = nda >= 0 ? n->adjacent[nda] : nullptr;
+    const FlipQuad q = QuadOf(t, side);
     // Both new triangles before anything changes: a pool that runs dry leaves the mesh whole.
     std::unique_ptr<Tri_n2> made1(Allocated(new Tri_n2));
     std::unique_ptr<Tri_n2> made2(Allocated(new Tri_n2));
 
-    if (VertPair_n2* ab = FindPair(a, b)) {
-        a->pairs.remove(ab);
-        b->pairs.remove(ab);
+    if (VertPair_n2* ab = FindPair(q.a, q.b)) {
+        q.a->pairs.remove(ab);
+        q.b->pairs.remove(ab);
         DeletePair(ab, queue);
     }
-
-    // The corners' quadrics change below without their pairs being updated: each pair keeps the
-    // target quadric it was last updated with.
-    for (Vertex_n2* corner : {a, b, c, d})
-        for (VertPair_n2* p : corner->pairs)
-            p->KeepTargetQuadric();
-    const Mat4 tQuadric = TriangleQuadric(t);
-    const Mat4 nQuadric = TriangleQuadric(n);
-    for (int k = 0; k < 3; ++k) {
-        Mat4SubInPlace(Corner(t, k)->quadric, tQuadric);
-        Mat4SubInPlace(Corner(n, k)->quadric, nQuadric);
-    }
-    for (int k = 0; k < 3; ++k) {
-        Corner(t, k)->tris.remove(t);
-        Corner(n, k)->tris.remove(n);
-    }
-
+    TakeOutOldPair(q);
     Tri_n2* t1 = made1.get();
     Tri_n2* t2 = made2.get();
-    t1->SetVertex0(c);
-    t1->SetVertex1(a);
-    t1->SetVertex2(d);
-    t2->SetVertex0(b);
-    t2->SetVertex1(c);
-    t2->SetVertex2(d);
-    t1->ComputeNormal();
-    t2->ComputeNormal();
-    t1->SetIndex(t->GetIndex());
-    t2->SetIndex(n->GetIndex());
+    LinkNewPair(q, t1, t2);
 
-    t1->adjacent[0] = xca;
-    t1->adjacent[1] = xda;
-    t1->adjacent[2] = t2;
-    t2->adjacent[0] = xbc;
-    t2->adjacent[1] = t1;
-    t2->adjacent[2] = xbd;
-    ReplaceLink(xbc, t, t2);
-    ReplaceLink(xca, t, t1);
-    ReplaceLink(xda, n, t1);
-    ReplaceLink(xbd, n, t2);
-
-    auto waiting = std::find(record.flatTris.begin(), record.flatTris.end(), n);
+    // n's place in the repair's list goes to t2; a new flat triangle is repaired after the others.
+    auto waiting = std::find(record.flatTris.begin(), record.flatTris.end(), q.n);
     if (waiting != record.flatTris.end()) {
         record.flatTris.erase(waiting);
         record.flatTris.push_back(t2);
     } else if (IsZeroNormal(t2->normal)) {
-        record.flatTris.push_back(t2);  // flat in its turn: repaired after the others
+        record.flatTris.push_back(t2);
     }
     if (IsZeroNormal(t1->normal))
         record.flatTris.push_back(t1);
 
     mesh->tris.Remove(t, true);
-    mesh->tris.Remove(n, true);
+    mesh->tris.Remove(q.n, true);
     mesh->tris.Append(made1.release());
     mesh->tris.Append(made2.release());
-    for (int k = 0; k < 3; ++k)
-        Corner(t1, k)->tris.push_back(t1);
-    for (int k = 0; k < 3; ++k)
-        Corner(t2, k)->tris.push_back(t2);
-    const Mat4 t1Quadric = TriangleQuadric(t1);
-    const Mat4 t2Quadric = TriangleQuadric(t2);
-    for (int k = 0; k < 3; ++k)
-        Mat4AddInPlace(Corner(t1, k)->quadric, t1Quadric);
-    for (int k = 0; k < 3; ++k)
-        Mat4AddInPlace(Corner(t2, k)->quadric, t2Quadric);
-
-    AddPair(d, c, queue);
+    AddToCorners(t1);
+    AddToCorners(t2);
+    AddQuadricToCorners(t1);
+    AddQuadricToCorners(t2);
+    AddPair(q.d, q.c, queue);
 }
 
 void MeshSimplifier_n2::RemoveTri(Tri_n2* t, PriorityQueue* queue, const VertPair_n2* keep)

@@ -2,6 +2,7 @@
 // border or flipped across their longest side.
 
 #include <algorithm>
+#include <memory>
 
 #include "withalltests/MeshSimplifierWithAllTests.h"
 #include "withalltests/MeshSimplifierWithAllTestsContractionRecord.h"
@@ -33,14 +34,6 @@ VertexWithAllTests* Corner(TriWithAllTests* t, int k)
     return static_cast<VertexWithAllTests*>(t->vertices[k % 3]);
 }
 
-double SquaredDistance(const Vec4& a, const Vec4& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 Mat4 TrianglePlaneQuadric(TriWithAllTests* t)
 {
     Vec4 plane;
@@ -59,6 +52,108 @@ DualTriGraph::Node* NeighbourAcross(TriWithAllTests* t, VertexAbstract* a, Verte
             return t->adjacent[k];
     }
     return nullptr;
+}
+
+// The side of t to flip across: its longest; ties select side 2.
+int LongestSide(TriWithAllTests* t)
+{
+    const Vec4& p0 = Corner(t, 0)->position;
+    const Vec4& p1 = Corner(t, 1)->position;
+    const Vec4& p2 = Corner(t, 2)->position;
+    const double s0 = Distance2(p0, p1);
+    const double s1 = Distance2(p1, p2);
+    const double s2 = Distance2(p2, p0);
+    if (s0 > s1 && s0 > s2)
+        return 0;
+    if (s1 > s0 && s1 > s2)
+        return 1;
+    return 2;
+}
+
+// The quadrilateral of a flip (see the sketch at FlipLongestSide): flat t, its neighbour m across
+// side a-b, their far corners c and d, and the outer neighbours across the four outer sides.
+struct FlipQuad {
+    TriWithAllTests* t;
+    TriWithAllTests* m;
+    VertexWithAllTests* a;
+    VertexWithAllTests* b;
+    VertexWithAllTests* c;
+    VertexWithAllTests* d = nullptr;
+    DualTriGraph::Node* at = nullptr;
+    DualTriGraph::Node* bt = nullptr;
+    DualTriGraph::Node* na = nullptr;
+    DualTriGraph::Node* nb = nullptr;
+};
+
+FlipQuad QuadOf(TriWithAllTests* t, int side)
+{
+    FlipQuad q;
+    q.t = t;
+    q.a = Corner(t, side);
+    q.b = Corner(t, side + 1);
+    q.c = Corner(t, side + 2);
+    q.m = static_cast<TriWithAllTests*>(TriAbstract::FromGraphNode(t->adjacent[side]));
+    for (VertexAbstract* v : q.m->vertices)
+        if (v != q.a && v != q.b)
+            q.d = static_cast<VertexWithAllTests*>(v);
+    return q;
+}
+
+// Takes t and m out of their corners' quadrics and triangle lists.
+void TakeOutOldPair(const FlipQuad& q)
+{
+    const Mat4 kt = TrianglePlaneQuadric(q.t);
+    for (int k = 0; k < 3; ++k)
+        Mat4SubInPlace(Corner(q.t, k)->quadric, kt);
+    const Mat4 km = TrianglePlaneQuadric(q.m);
+    for (int k = 0; k < 3; ++k)
+        Mat4SubInPlace(Corner(q.m, k)->quadric, km);
+    for (int k = 0; k < 3; ++k)
+        Corner(q.t, k)->tris.remove(q.t);
+    for (int k = 0; k < 3; ++k)
+        Corner(q.m, k)->tris.remove(q.m);
+}
+
+// Makes t1 = (c, a, d) and t2 = (b, c, d) with their normals and source facets, and links them to
+// each other and to the outer neighbours in place of t and m.
+void LinkNewPair(const FlipQuad& q, TriWithAllTests* t1, TriWithAllTests* t2)
+{
+    t1->SetVertex0(q.c);
+    t1->SetVertex1(q.a);
+    t1->SetVertex2(q.d);
+    t2->SetVertex0(q.b);
+    t2->SetVertex1(q.c);
+    t2->SetVertex2(q.d);
+    t1->ComputeNormal();
+    t2->ComputeNormal();
+    t1->index = q.t->index;
+    t2->index = q.m->index;
+
+    t1->adjacent[0] = q.bt;
+    t1->adjacent[1] = q.na;
+    t1->adjacent[2] = t2;
+    t2->adjacent[0] = q.at;
+    t2->adjacent[1] = t1;
+    t2->adjacent[2] = q.nb;
+    ReplaceLink(q.at, q.t, t2);
+    ReplaceLink(q.bt, q.t, t1);
+    ReplaceLink(q.na, q.m, t1);
+    ReplaceLink(q.nb, q.m, t2);
+}
+
+// The new triangles join their corners' triangle lists, then their quadrics.
+void AddToCorners(TriWithAllTests* t1, TriWithAllTests* t2)
+{
+    for (int k = 0; k < 3; ++k) {
+        Corner(t1, k)->tris.push_back(t1);
+        Corner(t2, k)->tris.push_back(t2);
+    }
+    const Mat4 k1 = TrianglePlaneQuadric(t1);
+    for (int k = 0; k < 3; ++k)
+        Mat4AddInPlace(Corner(t1, k)->quadric, k1);
+    const Mat4 k2 = TrianglePlaneQuadric(t2);
+    for (int k = 0; k < 3; ++k)
+        Mat4AddInPlace(Corner(t2, k)->quadric, k2);
 }
 
 }  // namespace
@@ -121,97 +216,37 @@ void MeshSimplifierWithAllTests::FinishContraction(ContractionRecord& record,
 void MeshSimplifierWithAllTests::FlipLongestSide(TriWithAllTests* t, ContractionRecord& record,
                                                  PriorityQueue& queue)
 {
-    const Vec4& p0 = Corner(t, 0)->position;
-    const Vec4& p1 = Corner(t, 1)->position;
-    const Vec4& p2 = Corner(t, 2)->position;
-    const double s0 = SquaredDistance(p0, p1);
-    const double s1 = SquaredDistance(p1, p2);
-    const double s2 = SquaredDistance(p2, p0);
-    // Ties select side 2.
-    int side = 2;
-    if (s0 > s1 && s0 > s2)
-        side = 0;
-    else if (s1 > s0 && s1 > s2)
-        side = 1;
+    FlipQuad q = QuadOf(t, LongestSide(t));
+    // Both new triangles before anything changes: a failed allocation leaves the mesh whole.
+    auto made1 = std::make_unique<TriWithAllTests>();
+    auto made2 = std::make_unique<TriWithAllTests>();
 
-    VertexWithAllTests* a = Corner(t, side);
-    VertexWithAllTests* b = Corner(t, side + 1);
-    VertexWithAllTests* c = Corner(t, side + 2);
-    auto* m = static_cast<TriWithAllTests*>(TriAbstract::FromGraphNode(t->adjacent[side]));
-    VertexWithAllTests* d = nullptr;
-    for (VertexAbstract* v : m->vertices)
-        if (v != a && v != b)
-            d = static_cast<VertexWithAllTests*>(v);
-
-    if (VertPairWithAllTests* old = FindPair(a, b)) {
-        a->pairs.remove(old);
-        b->pairs.remove(old);
+    if (VertPairWithAllTests* old = FindPair(q.a, q.b)) {
+        q.a->pairs.remove(old);
+        q.b->pairs.remove(old);
         DeletePair(old, &queue);
     }
+    TakeOutOldPair(q);
+    q.at = NeighbourAcross(q.t, q.b, q.c);
+    q.bt = NeighbourAcross(q.t, q.c, q.a);
+    q.na = NeighbourAcross(q.m, q.a, q.d);
+    q.nb = NeighbourAcross(q.m, q.d, q.b);
+    TriWithAllTests* t1 = made1.get();
+    TriWithAllTests* t2 = made2.get();
+    LinkNewPair(q, t1, t2);
 
-    const Mat4 kt = TrianglePlaneQuadric(t);
-    for (int k = 0; k < 3; ++k)
-        Mat4SubInPlace(Corner(t, k)->quadric, kt);
-    const Mat4 km = TrianglePlaneQuadric(m);
-    for (int k = 0; k < 3; ++k)
-        Mat4SubInPlace(Corner(m, k)->quadric, km);
-    for (int k = 0; k < 3; ++k)
-        Corner(t, k)->tris.remove(t);
-    for (int k = 0; k < 3; ++k)
-        Corner(m, k)->tris.remove(m);
-
-    DualTriGraph::Node* at = NeighbourAcross(t, b, c);
-    DualTriGraph::Node* bt = NeighbourAcross(t, c, a);
-    DualTriGraph::Node* na = NeighbourAcross(m, a, d);
-    DualTriGraph::Node* nb = NeighbourAcross(m, d, b);
-
-    auto* t1 = new TriWithAllTests;
-    auto* t2 = new TriWithAllTests;
-    t1->SetVertex0(c);
-    t1->SetVertex1(a);
-    t1->SetVertex2(d);
-    t2->SetVertex0(b);
-    t2->SetVertex1(c);
-    t2->SetVertex2(d);
-    t1->ComputeNormal();
-    t2->ComputeNormal();
-    t1->index = t->index;
-    t2->index = m->index;
-
-    t1->adjacent[0] = bt;
-    t1->adjacent[1] = na;
-    t1->adjacent[2] = t2;
-    t2->adjacent[0] = at;
-    t2->adjacent[1] = t1;
-    t2->adjacent[2] = nb;
-    ReplaceLink(at, t, t2);
-    ReplaceLink(bt, t, t1);
-    ReplaceLink(na, m, t1);
-    ReplaceLink(nb, m, t2);
-
-    auto pending = std::find(record.flatTris.begin(), record.flatTris.end(), m);
+    auto pending = std::find(record.flatTris.begin(), record.flatTris.end(), q.m);
     if (pending != record.flatTris.end()) {
         record.flatTris.erase(pending);
         record.flatTris.push_back(t2);
     }
 
     mesh->tris.Remove(t, true);
-    mesh->tris.Remove(m, true);
-    mesh->tris.Append(t1);
-    mesh->tris.Append(t2);
-    for (int k = 0; k < 3; ++k) {
-        Corner(t1, k)->tris.push_back(t1);
-        Corner(t2, k)->tris.push_back(t2);
-    }
-
-    const Mat4 k1 = TrianglePlaneQuadric(t1);
-    for (int k = 0; k < 3; ++k)
-        Mat4AddInPlace(Corner(t1, k)->quadric, k1);
-    const Mat4 k2 = TrianglePlaneQuadric(t2);
-    for (int k = 0; k < 3; ++k)
-        Mat4AddInPlace(Corner(t2, k)->quadric, k2);
-
-    AddPair(d, c, queue);
+    mesh->tris.Remove(q.m, true);
+    mesh->tris.Append(made1.release());
+    mesh->tris.Append(made2.release());
+    AddToCorners(t1, t2);
+    AddPair(q.d, q.c, queue);
 }
 
 }  // namespace MO
