@@ -205,15 +205,19 @@ T* Find(const std::map<std::int32_t, T*>& byIndex, std::int32_t index)
     return it == byIndex.end() ? nullptr : it->second;
 }
 
-// Fills the (already empty) lists from the file's bytes. Every element is appended as soon as it
-// is created, so on failure the caller's clearing of the lists deletes exactly what was made.
-//
-// Before each section that creates elements, its count is checked against the bytes that the
-// rest of the file must still hold at the least (its own records plus the fixed-size parts of the
-// later sections), so a forged count cannot make the load create more than the file describes.
-bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& tris, List* edges)
+using VertexIndex = std::map<std::int32_t, VertexAbstract*>;
+using TriIndex = std::map<std::int32_t, TriAbstract*>;
+
+// Each section reader below appends every element as soon as it is created, so on failure the
+// caller's clearing of the lists deletes exactly what was made. Before a section that creates
+// elements, its count is checked against the bytes that the rest of the file must still hold at
+// the least (its own records plus the fixed-size parts of the later sections), so a forged count
+// cannot make the load create more than the file describes.
+
+// Vertices. Each also needs its incidence count later, and the triangle count follows.
+bool ReadVertexSection(ByteReader& in, AbstractFactory& factory, List& vertices,
+                       VertexIndex& vertexByIndex)
 {
-    // Vertices. Each also needs its incidence count later, and the triangle count follows.
     std::int32_t vertexCount = 0;
     if (!in.Int32(vertexCount) || vertexCount < 0)
         return false;
@@ -221,7 +225,6 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
     if (v64 * (kVertexRecordBytes + kInt32Bytes) + kInt32Bytes > in.Remaining())
         return false;
     // The first vertex of an index keeps it: later duplicates are loaded but never referenced.
-    std::map<std::int32_t, VertexAbstract*> vertexByIndex;
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         std::int32_t index = 0;
         Vec4 position;
@@ -235,15 +238,20 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
         v->SetPosition(position);
         vertexByIndex.emplace(index, v);
     }
+    return true;
+}
 
-    // Triangles. The incidence counts and the neighbour section follow.
+// Triangles. The incidence counts (one per vertex) and the neighbour section follow.
+bool ReadTriangleSection(ByteReader& in, AbstractFactory& factory, std::int32_t vertexCount,
+                         const VertexIndex& vertexByIndex, List& tris, TriIndex& triByIndex)
+{
     std::int32_t triCount = 0;
     if (!in.Int32(triCount) || triCount < 0)
         return false;
     const auto t64 = static_cast<std::uint64_t>(triCount);
+    const auto v64 = static_cast<std::uint64_t>(vertexCount);
     if (t64 * (kTriRecordBytes + kNeighbourRecordBytes) + v64 * kInt32Bytes > in.Remaining())
         return false;
-    std::map<std::int32_t, TriAbstract*> triByIndex;
     for (std::int32_t i = 0; i < triCount; ++i) {
         std::int32_t index = 0;
         std::int32_t cornerIndex[3] = {};
@@ -268,8 +276,12 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
         t->SetNormal(normal);
         triByIndex.emplace(index, t);
     }
+    return true;
+}
 
-    // Incidence. Entries create no elements; the reads themselves stop at the end of the data.
+// Incidence. Entries create no elements; the reads themselves stop at the end of the data.
+bool ReadIncidenceSection(ByteReader& in, List& vertices, const TriIndex& triByIndex)
+{
     for (List::Node* n = vertices.first; n; n = n->next) {
         std::int32_t incidentCount = 0;
         if (!in.Int32(incidentCount) || incidentCount < 0 ||
@@ -286,8 +298,12 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
             incident->push_back(t);
         }
     }
+    return true;
+}
 
-    // Dual graph.
+// The dual graph: three neighbours per triangle, -1 for none.
+bool ReadNeighbourSection(ByteReader& in, List& tris, const TriIndex& triByIndex)
+{
     for (List::Node* n = tris.first; n; n = n->next) {
         auto* t = static_cast<TriAbstract*>(n);
         for (DualTriGraph::Node*& across : t->adjacent) {
@@ -304,9 +320,14 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
             across = other;
         }
     }
+    return true;
+}
 
-    // Edges: the section must be there exactly when an edge list is asked for, and nothing may
-    // follow the last section.
+// Edges: the section must be there exactly when an edge list is asked for, and nothing may
+// follow the last section.
+bool ReadEdgeSection(ByteReader& in, AbstractFactory& factory, const VertexIndex& vertexByIndex,
+                     List* edges)
+{
     if (!edges)
         return in.Remaining() == 0;
     std::int32_t edgeCount = 0;
@@ -329,6 +350,18 @@ bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& 
         e->SetVertex1(end1);
     }
     return true;
+}
+
+// Fills the (already empty) lists from the file's bytes, section by section.
+bool ParseState(ByteReader& in, AbstractFactory& factory, List& vertices, List& tris, List* edges)
+{
+    VertexIndex vertexByIndex;
+    TriIndex triByIndex;
+    return ReadVertexSection(in, factory, vertices, vertexByIndex) &&
+           ReadTriangleSection(in, factory, vertices.count, vertexByIndex, tris, triByIndex) &&
+           ReadIncidenceSection(in, vertices, triByIndex) &&
+           ReadNeighbourSection(in, tris, triByIndex) &&
+           ReadEdgeSection(in, factory, vertexByIndex, edges);
 }
 
 }  // namespace
