@@ -357,35 +357,51 @@ private:
                     "): it is truncated");
     }
 
-    bool ReadElement(const Element& element, ValueSource& source)
+    // What an element's properties mean to the program. Slots: 0..2 x, y, z of a vertex;
+    // 0..3 red, green, blue, alpha of a face; 4 the face's corner list; -1 anything else.
+    struct Layout {
+        bool isVertex = false;
+        bool isFace = false;
+        bool realColour = false;  // colour channels stored as reals in [0, 1]
+        bool colours = false;     // a face with red, green and blue
+        std::vector<int> slot;
+
+        bool Has(int s) const { return std::count(slot.begin(), slot.end(), s) == 1; }
+    };
+
+    static Layout LayoutOf(const Element& element)
     {
-        const bool isVertex = element.name == "vertex";
-        const bool isFace = element.name == "face";
-        if (element.name == "tristrips" && element.count > 0)
-            ++ignoredStrips_;
-        // Slots: 0..2 x, y, z of a vertex; 0..3 red, green, blue, alpha of a face; 4 the
-        // face's corner list; -1 anything else.
-        std::vector<int> slot(element.properties.size(), -1);
-        bool realColour = false;
+        Layout layout;
+        layout.isVertex = element.name == "vertex";
+        layout.isFace = element.name == "face";
+        layout.slot.assign(element.properties.size(), -1);
         for (std::size_t k = 0; k < element.properties.size(); ++k) {
             const Property& p = element.properties[k];
             const std::string& n = p.name;
-            if (isVertex && !p.isList)
-                slot[k] = n == "x" ? 0 : n == "y" ? 1 : n == "z" ? 2 : -1;
-            if (isFace && p.isList && (n == "vertex_indices" || n == "vertex_index"))
-                slot[k] = 4;
-            if (isFace && !p.isList) {
-                slot[k] = n == "red" || n == "diffuse_red"       ? 0
-                          : n == "green" || n == "diffuse_green" ? 1
-                          : n == "blue" || n == "diffuse_blue"   ? 2
-                          : n == "alpha" || n == "diffuse_alpha" ? 3
-                                                                 : -1;
-                realColour = realColour || (slot[k] >= 0 && IsReal(p.type));
+            if (layout.isVertex && !p.isList)
+                layout.slot[k] = n == "x" ? 0 : n == "y" ? 1 : n == "z" ? 2 : -1;
+            if (layout.isFace && p.isList && (n == "vertex_indices" || n == "vertex_index"))
+                layout.slot[k] = 4;
+            if (layout.isFace && !p.isList) {
+                layout.slot[k] = n == "red" || n == "diffuse_red"       ? 0
+                                 : n == "green" || n == "diffuse_green" ? 1
+                                 : n == "blue" || n == "diffuse_blue"   ? 2
+                                 : n == "alpha" || n == "diffuse_alpha" ? 3
+                                                                        : -1;
+                layout.realColour = layout.realColour || (layout.slot[k] >= 0 && IsReal(p.type));
             }
         }
-        auto has = [&slot](int s) { return std::count(slot.begin(), slot.end(), s) == 1; };
-        if (isVertex) {
-            if (!has(0) || !has(1) || !has(2))
+        layout.colours = layout.isFace && layout.Has(0) && layout.Has(1) && layout.Has(2);
+        return layout;
+    }
+
+    // The checks and preparations before an element's items are read.
+    bool StartElement(const Element& element, const Layout& layout)
+    {
+        if (element.name == "tristrips" && element.count > 0)
+            ++ignoredStrips_;
+        if (layout.isVertex) {
+            if (!layout.Has(0) || !layout.Has(1) || !layout.Has(2))
                 return Fail("the 'vertex' element has no x, y and z properties");
             if (element.count > INT_MAX)
                 return Fail("it has more vertices than the program can take (" +
@@ -394,82 +410,116 @@ private:
             vertexCount_ = element.count;
             result_.mesh.positions.reserve(static_cast<std::size_t>(element.count));
             for (std::size_t k = 0; k < element.properties.size(); ++k)
-                if (slot[k] >= 0 && element.properties[k].type == Type::Float64)
+                if (layout.slot[k] >= 0 && element.properties[k].type == Type::Float64)
                     result_.mesh.doubleCoordinates = true;
         }
-        const bool colours = isFace && has(0) && has(1) && has(2);
-        if (isFace && !has(4))
+        if (layout.isFace && !layout.Has(4))
             return Fail("the 'face' element has no 'vertex_indices' list");
+        return true;
+    }
 
-        const bool skipWhole = !isVertex && !isFace && source.IsBinary() &&
+    bool ReadElement(const Element& element, ValueSource& source)
+    {
+        const Layout layout = LayoutOf(element);
+        if (!StartElement(element, layout))
+            return false;
+        const bool skipWhole = !layout.isVertex && !layout.isFace && source.IsBinary() &&
                                std::none_of(element.properties.begin(), element.properties.end(),
                                             [](const Property& p) { return p.isList; });
         if (skipWhole) {  // checked above: the rows fit in what is left
             source.Skip(LeastItemSize(element) * static_cast<std::size_t>(element.count));
             return true;
         }
-
         std::vector<int> corners;
         for (long long i = 0; i < element.count; ++i) {
-            double values[5] = {0.0, 0.0, 0.0, realColour ? 1.0 : 255.0, 0.0};
+            double values[5] = {0.0, 0.0, 0.0, layout.realColour ? 1.0 : 255.0, 0.0};
             corners.clear();
-            for (std::size_t k = 0; k < element.properties.size(); ++k) {
-                const Property& p = element.properties[k];
-                double value = 0.0;
-                if (!p.isList) {
-                    if (!source.Read(p.type, value))
-                        return Ended(element, i, source);
-                    if (slot[k] >= 0)
-                        values[slot[k]] = value;
-                    continue;
-                }
-                double length = 0.0;
-                if (!source.Read(p.countType, length))
-                    return Ended(element, i, source);
-                const std::size_t least = source.IsBinary() ? SizeOf(p.type) : 2;
-                if (length < 0.0 || length > static_cast<double>((source.Remaining() + 1) / least))
-                    return Fail("'" + element.name + "' item " + std::to_string(i) +
-                                " has a list of " + std::to_string(static_cast<long long>(length)) +
-                                " values, more than the bytes left can hold");
-                for (long long j = 0; j < static_cast<long long>(length); ++j) {
-                    if (!source.Read(p.type, value))
-                        return Ended(element, i, source);
-                    if (slot[k] != 4)
-                        continue;
-                    // Index lists may be stored as reals: NaN, fractions and huge values
-                    // name no vertex (and must not reach an integer conversion).
-                    if (!(value >= 0.0 && value <= static_cast<double>(INT_MAX)) ||
-                        value != std::floor(value)) {
-                        std::string text;
-                        AppendShortest(text, value);
-                        return Fail("face " + std::to_string(i) + " refers to vertex " + text +
-                                    ", a vertex that does not exist");
-                    }
-                    corners.push_back(static_cast<int>(value));
-                }
-            }
-            if (isVertex) {
-                for (int c = 0; c < 3; ++c)
-                    if (!IsExactFloat(values[c]))
-                        result_.mesh.doubleCoordinates = true;
-                result_.mesh.positions.push_back({values[0], values[1], values[2]});
-            } else if (isFace) {
-                if (corners.size() < 3) {
-                    ++pointsAndLines_;
-                    continue;
-                }
-                int material = -1;
-                if (colours) {
-                    std::uint32_t rgba = 0;
-                    for (int c = 0; c < 4; ++c)
-                        rgba = rgba << 8 | ColourMaterials::Channel(values[c], realColour);
-                    material = colours_.MaterialOf(rgba);
-                }
-                faceNumber_.push_back(i);
-                result_.mesh.AddFace(corners.data(), static_cast<int>(corners.size()), material);
-            }
+            if (!ReadItem(element, layout, i, source, values, corners))
+                return false;
+            StoreItem(layout, i, values, corners);
         }
         return true;
+    }
+
+    // One item's properties: the values of the slots into values, a face's corners into corners.
+    bool ReadItem(const Element& element, const Layout& layout, long long i, ValueSource& source,
+                  double (&values)[5], std::vector<int>& corners)
+    {
+        for (std::size_t k = 0; k < element.properties.size(); ++k) {
+            const Property& p = element.properties[k];
+            if (!p.isList) {
+                double value = 0.0;
+                if (!source.Read(p.type, value))
+                    return Ended(element, i, source);
+                if (layout.slot[k] >= 0)
+                    values[layout.slot[k]] = value;
+                continue;
+            }
+            if (!ReadList(element, p, layout.slot[k] == 4, i, source, corners))
+                return false;
+        }
+        return true;
+    }
+
+    // A list property; its values are the face's corners when isCorners, else skipped.
+    bool ReadList(const Element& element, const Property& p, bool isCorners, long long i,
+                  ValueSource& source, std::vector<int>& corners)
+    {
+        double length = 0.0;
+        if (!source.Read(p.countType, length))
+            return Ended(element, i, source);
+        const std::size_t least = source.IsBinary() ? SizeOf(p.type) : 2;
+        if (length < 0.0 || length > static_cast<double>((source.Remaining() + 1) / least))
+            return Fail("'" + element.name + "' item " + std::to_string(i) + " has a list of " +
+                        std::to_string(static_cast<long long>(length)) +
+                        " values, more than the bytes left can hold");
+        for (long long j = 0; j < static_cast<long long>(length); ++j) {
+            double value = 0.0;
+            if (!source.Read(p.type, value))
+                return Ended(element, i, source);
+            if (!isCorners)
+                continue;
+            // Index lists may be stored as reals: NaN, fractions and huge values name no vertex
+            // (and must not reach an integer conversion).
+            if (!(value >= 0.0 && value <= static_cast<double>(INT_MAX)) ||
+                value != std::floor(value)) {
+                std::string text;
+                AppendShortest(text, value);
+                return Fail("face " + std::to_string(i) + " refers to vertex " + text +
+                            ", a vertex that does not exist");
+            }
+            corners.push_back(static_cast<int>(value));
+        }
+        return true;
+    }
+
+    // A vertex joins the positions; a face of three or more corners joins the faces with the
+    // material of its colour.
+    void StoreItem(const Layout& layout, long long i, const double (&values)[5],
+                   const std::vector<int>& corners)
+    {
+        if (layout.isVertex) {
+            for (int c = 0; c < 3; ++c)
+                if (!IsExactFloat(values[c]))
+                    result_.mesh.doubleCoordinates = true;
+            result_.mesh.positions.push_back({values[0], values[1], values[2]});
+            return;
+        }
+        if (!layout.isFace)
+            return;
+        if (corners.size() < 3) {
+            ++pointsAndLines_;
+            return;
+        }
+        int material = -1;
+        if (layout.colours) {
+            std::uint32_t rgba = 0;
+            for (int c = 0; c < 4; ++c)
+                rgba = rgba << 8 | ColourMaterials::Channel(values[c], layout.realColour);
+            material = colours_.MaterialOf(rgba);
+        }
+        faceNumber_.push_back(i);
+        result_.mesh.AddFace(corners.data(), static_cast<int>(corners.size()), material);
     }
 
     bool CheckCorners()
