@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "ErrorReport.h"
@@ -97,23 +98,90 @@ std::string CheckOutput(const std::string& output)
     return StagedOutput::CheckWritable(output);
 }
 
-JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings,
-                           SetUpInterruptAction& setUpAction)
+// Checks and cleans the input, recording its counts and warnings; a message when it cannot be
+// simplified.
+std::optional<std::string> CheckInput(JobResult& result, PolygonMesh& mesh)
 {
-    const auto checkStart = Clock::now();
     MeshCheckResult check = CheckAndCleanMesh(mesh);
     if (!check.error.empty())
-        return Failed(result, result.input, check.error);
+        return check.error;
     result.droppedFaces = check.droppedFaces;
     if (!check.warning.empty())
         result.warning += (result.warning.empty() ? result.input + ": " : "; ") + check.warning;
-    const bool doubleCoordinates = mesh.doubleCoordinates;
     result.inputVertices = static_cast<long long>(mesh.positions.size());
     result.inputFaces = static_cast<long long>(mesh.FaceCount());
     result.inputTriangles = mesh.TriangleCount();
     if (result.inputTriangles > INT_MAX)
-        return Failed(result, result.input, "has more triangles than the library can take");
+        return std::string("has more triangles than the library can take");
+    return std::nullopt;
+}
 
+// The phase times and counts the progress reporter saw during the call.
+void TakeReport(JobResult& result, const ProgressReporter& reporter)
+{
+    result.prepareSeconds = reporter.PrepareSeconds();
+    result.contractSeconds = reporter.ContractSeconds();
+    result.buildSeconds = reporter.BuildSeconds();
+    result.target = reporter.Target();
+    result.interrupted = reporter.Cancelled();
+    if (reporter.StartTriangles() >= 0)
+        result.inputTriangles = reporter.StartTriangles();
+}
+
+// Why the library gave no surface to write.
+std::string NoSurfaceProblem(const JobResult& result)
+{
+    if (result.status == 0)
+        return RefusedMeshProblem();
+    // The library builds no surface only when no triangle is left, and it removes only flat
+    // triangles outright.
+    return "all " + std::to_string(result.inputTriangles) +
+           " triangles are flat (their corners lie on one line, so they have no area) and were "
+           "removed, leaving no surface to write; check that this is the intended file and that "
+           "its shape was not flattened on export";
+}
+
+// Writes the simplified surface to the output, staged so that a failure leaves nothing, and
+// measures it against the input when asked.
+JobResult WriteResult(JobResult result, std::unique_ptr<G3Surface> simplified,
+                      bool doubleCoordinates, const CompactMesh* inputCopy,
+                      const JobSettings& settings)
+{
+    const auto writeStart = Clock::now();
+    PolygonMesh out = SurfaceToMesh(*simplified);
+    simplified.reset();
+    out.doubleCoordinates = doubleCoordinates;
+    if (doubleCoordinates && StoresFloatCoordinates(*FormatOfPath(result.output)))
+        result.warning += (result.warning.empty() ? "" : "; ") + result.output +
+                          std::string(": coordinates rounded to 32-bit floats, as this format "
+                                      "stores them (the input has finer ones; write .obj, "
+                                      ".ply or .off to keep them)");
+    result.outputVertices = static_cast<long long>(out.positions.size());
+    result.outputTriangles = static_cast<long long>(out.FaceCount());
+    result.stoppedAboveTarget =
+        !result.interrupted && result.target >= 0 && result.outputTriangles > result.target;
+    StagedOutput staged(result.output);
+    if (!staged.Error().empty())
+        return Failed(result, result.output, staged.Error());
+    std::string error = WriteMesh(out, staged.StagingPath());
+    if (error.empty())
+        staged.Commit(error);
+    if (!error.empty())
+        return Failed(result, result.output, error);
+    result.writeSeconds = SecondsSince(writeStart);
+    result.ok = true;
+    if (settings.measureError)
+        MeasureAndReport(result, inputCopy, out, settings);
+    return result;
+}
+
+JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings,
+                           SetUpInterruptAction& setUpAction)
+{
+    const auto checkStart = Clock::now();
+    if (std::optional<std::string> problem = CheckInput(result, mesh))
+        return Failed(result, result.input, *problem);
+    const bool doubleCoordinates = mesh.doubleCoordinates;
     const EntryPointTarget target = TargetFor(settings.targetKind, settings.ratio,
                                               settings.targetTriangles, result.inputTriangles);
 
@@ -153,55 +221,14 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     }
     setUpAction.Clear();
     result.simplifySeconds = SecondsSince(simplifyStart);
-    result.prepareSeconds = reporter.PrepareSeconds();
-    result.contractSeconds = reporter.ContractSeconds();
-    result.buildSeconds = reporter.BuildSeconds();
-    result.target = reporter.Target();
-    result.interrupted = reporter.Cancelled();
-    if (reporter.StartTriangles() >= 0)
-        result.inputTriangles = reporter.StartTriangles();
+    TakeReport(result, reporter);
     // The library hands back its untouched mesh when stopped before the first contraction;
     // writing that as a "partial result" would only copy the input.
     if (result.interrupted && reporter.Steps() == 0)
         return InterruptedInSetUp(result);
-    if (!simplified && result.status == 0)
-        return Failed(result, result.input, RefusedMeshProblem());
-    if (!simplified) {
-        // The library builds no surface only when no triangle is left, and it removes only
-        // flat triangles outright.
-        return Failed(result, result.input,
-                      "all " + std::to_string(result.inputTriangles) +
-                          " triangles are flat (their corners lie on one line, so they have no "
-                          "area) and were removed, leaving no surface to write; check that this "
-                          "is the intended file and that its shape was not flattened on export");
-    }
-
-    const auto writeStart = Clock::now();
-    PolygonMesh out = SurfaceToMesh(*simplified);
-    simplified.reset();
-    out.doubleCoordinates = doubleCoordinates;
-    if (doubleCoordinates && StoresFloatCoordinates(*FormatOfPath(result.output)))
-        result.warning += (result.warning.empty() ? "" : "; ") + result.output +
-                          std::string(": coordinates rounded to 32-bit floats, as this format "
-                                      "stores them (the input has finer ones; write .obj, "
-                                      ".ply or .off to keep them)");
-    result.outputVertices = static_cast<long long>(out.positions.size());
-    result.outputTriangles = static_cast<long long>(out.FaceCount());
-    result.stoppedAboveTarget =
-        !result.interrupted && result.target >= 0 && result.outputTriangles > result.target;
-    StagedOutput staged(result.output);
-    if (!staged.Error().empty())
-        return Failed(result, result.output, staged.Error());
-    std::string error = WriteMesh(out, staged.StagingPath());
-    if (error.empty())
-        staged.Commit(error);
-    if (!error.empty())
-        return Failed(result, result.output, error);
-    result.writeSeconds = SecondsSince(writeStart);
-    result.ok = true;
-    if (settings.measureError)
-        MeasureAndReport(result, inputCopy.get(), out, settings);
-    return result;
+    if (!simplified)
+        return Failed(result, result.input, NoSurfaceProblem(result));
+    return WriteResult(result, std::move(simplified), doubleCoordinates, inputCopy.get(), settings);
 }
 
 }  // namespace
