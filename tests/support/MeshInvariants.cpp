@@ -44,31 +44,11 @@ Side Undirected(MO::VertexAbstract* a, MO::VertexAbstract* b)
     return std::less<MO::VertexAbstract*>()(a, b) ? Side(a, b) : Side(b, a);
 }
 
-}  // namespace
-
-std::vector<std::string> CheckMeshInvariants(MO::MeshAbstract& mesh)
+// Every triangle's corners are distinct mesh vertices that list it exactly once.
+void CheckCorners(const std::vector<MO::TriAbstract*>& tris,
+                  const std::set<MO::VertexAbstract*>& vertexSet,
+                  std::vector<std::string>& problems)
 {
-    std::vector<std::string> problems;
-    if (!mesh.GetVertexList()->CheckInvariants())
-        problems.push_back("vertex list links or count are inconsistent");
-    if (!mesh.GetTriList()->CheckInvariants())
-        problems.push_back("triangle list links or count are inconsistent");
-    if (!problems.empty())
-        return problems;
-
-    const std::vector<MO::VertexAbstract*> vertices = Vertices(mesh);
-    const std::vector<MO::TriAbstract*> tris = Triangles(mesh);
-    const std::set<MO::VertexAbstract*> vertexSet(vertices.begin(), vertices.end());
-    const std::set<MO::TriAbstract*> triSet(tris.begin(), tris.end());
-    for (MO::VertexAbstract* v : vertices)
-        if (!v)
-            problems.push_back("a vertex list node is not a vertex");
-    for (MO::TriAbstract* t : tris)
-        if (!t)
-            problems.push_back("a triangle list node is not a triangle");
-    if (!problems.empty())
-        return problems;
-
     for (MO::TriAbstract* t : tris) {
         MO::VertexAbstract** c = t->GetVertices();
         bool cornersOk = true;
@@ -90,6 +70,12 @@ std::vector<std::string> CheckMeshInvariants(MO::MeshAbstract& mesh)
                                    " times by its corner " + std::to_string(k));
         }
     }
+}
+
+// Every vertex lists only mesh triangles that use it.
+void CheckIncidence(const std::vector<MO::VertexAbstract*>& vertices,
+                    const std::set<MO::TriAbstract*>& triSet, std::vector<std::string>& problems)
+{
     for (MO::VertexAbstract* v : vertices) {
         for (MO::TriAbstract* t : *v->GetTris()) {
             if (!triSet.count(t)) {
@@ -103,9 +89,13 @@ std::vector<std::string> CheckMeshInvariants(MO::MeshAbstract& mesh)
                                    " which does not use it");
         }
     }
-    if (!problems.empty())
-        return problems;
+}
 
+// Every neighbour link leads to a mesh triangle that has the side and links back across it.
+void CheckNeighbourLinks(const std::vector<MO::TriAbstract*>& tris,
+                         const std::set<MO::TriAbstract*>& triSet,
+                         std::vector<std::string>& problems)
+{
     for (MO::TriAbstract* t : tris) {
         MO::VertexAbstract** c = t->GetVertices();
         for (int k = 0; k < 3; ++k) {
@@ -132,6 +122,37 @@ std::vector<std::string> CheckMeshInvariants(MO::MeshAbstract& mesh)
                                    Name(n) + " which does not link back");
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckMeshInvariants(MO::MeshAbstract& mesh)
+{
+    std::vector<std::string> problems;
+    if (!mesh.GetVertexList()->CheckInvariants())
+        problems.push_back("vertex list links or count are inconsistent");
+    if (!mesh.GetTriList()->CheckInvariants())
+        problems.push_back("triangle list links or count are inconsistent");
+    if (!problems.empty())
+        return problems;
+
+    const std::vector<MO::VertexAbstract*> vertices = Vertices(mesh);
+    const std::vector<MO::TriAbstract*> tris = Triangles(mesh);
+    const std::set<MO::VertexAbstract*> vertexSet(vertices.begin(), vertices.end());
+    const std::set<MO::TriAbstract*> triSet(tris.begin(), tris.end());
+    for (MO::VertexAbstract* v : vertices)
+        if (!v)
+            problems.push_back("a vertex list node is not a vertex");
+    for (MO::TriAbstract* t : tris)
+        if (!t)
+            problems.push_back("a triangle list node is not a triangle");
+    if (!problems.empty())
+        return problems;
+
+    CheckCorners(tris, vertexSet, problems);
+    CheckIncidence(vertices, triSet, problems);
+    if (problems.empty())
+        CheckNeighbourLinks(tris, triSet, problems);
     return problems;
 }
 
