@@ -16,6 +16,6 @@ public:
     // progress->Step(triangle count of mesh); true when there is no progress object or mesh.
     bool OnStep() override;
 
-    SimplifierProgress* progress;
-    MO::MeshAbstract* mesh;
+    SimplifierProgress* progress = nullptr;
+    MO::MeshAbstract* mesh = nullptr;
 };

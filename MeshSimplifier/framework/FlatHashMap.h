@@ -88,8 +88,8 @@ public:
             while (slot_ != end_ && slot_->first == Traits::Free())
                 ++slot_;
         }
-        E* slot_;
-        E* end_;
+        E* slot_ = nullptr;
+        E* end_ = nullptr;
     };
     using iterator = Iterator<Entry>;
     using const_iterator = Iterator<const Entry>;

@@ -43,7 +43,7 @@ public:
     virtual void AssignCommands(CommandsBase* newCommands);
 
 protected:
-    CommandsBase* commands;
+    CommandsBase* commands = nullptr;
 };
 
 }  // namespace MO

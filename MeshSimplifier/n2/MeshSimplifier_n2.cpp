@@ -61,14 +61,14 @@ std::int32_t MeshSimplifier_n2::Simplify(MeshAbstract* meshArg, List* edges, dou
         ~QueueRelease() { queue.Clear(false); }
     } queueRelease{queue};
 
-    const std::int32_t status = PrepareRun(edges, threshold, &queue);
+    const std::int32_t status = SetUp(edges, threshold, &queue);
     if (status != 0)
         RunContractionLoop(&queue, target);
-    ReleaseRunState(&queue);
+    CleanUp(&queue);
     return status;
 }
 
-std::int32_t MeshSimplifier_n2::PrepareRun(List* edges, double threshold, PriorityQueue* queue)
+std::int32_t MeshSimplifier_n2::SetUp(List* edges, double threshold, PriorityQueue* queue)
 {
     if (!CheckTriangles())
         return 0;
@@ -82,7 +82,7 @@ std::int32_t MeshSimplifier_n2::PrepareRun(List* edges, double threshold, Priori
         status = 2;
     LockDefectVertices();
     defectVertices.clear();
-    if (ConstrainsBoundary())
+    if (BordersConstrained())
         CollectBoundaryVertices();
     InitQuadrics();
     CreatePairs(edges, threshold);
@@ -162,7 +162,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
     vertPairs.Remove(pair, true);
 }
 
-void MeshSimplifier_n2::ReleaseRunState(PriorityQueue* queue)
+void MeshSimplifier_n2::CleanUp(PriorityQueue* queue)
 {
     queue->Clear(false);
     // The pairs are about to go: no vertex may keep pointing at them.
@@ -183,7 +183,7 @@ void MeshSimplifier_n2::DeletePair(VertPair_n2* p, PriorityQueue* queue)
 
 void MeshSimplifier_n2::DeleteVertex(Vertex_n2* v)
 {
-    if (ConstrainsBoundary())
+    if (BordersConstrained())
         boundaryVertices.erase(v);
     lockedVertices.erase(v);
     mesh->vertices.Remove(v, true);

@@ -127,7 +127,7 @@ protected:
     bool MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRecord& record);
     // After a committed contraction: re-points b's pairs to a, drops those that a already has
     // (deleting a far vertex left without triangles, never a itself), and moves them to a.
-    void MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue);
+    void MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue);
 
     // True when the triangles around v (leaving out `without`, if given) form one fan: any two
     // are joined by a chain of triangles in which neighbours share a side through v. None or
@@ -151,7 +151,7 @@ protected:
     // Checks, vertex classes, quadrics, pairs, normal repair and queue, in that order, on mesh
     // and mode already set. Returns the run's status: 0 (repeated corner; nothing else done),
     // 1, or 2 (defect vertices locked).
-    std::int32_t PrepareRun(List* edges, double threshold, PriorityQueue* queue);
+    std::int32_t SetUp(List* edges, double threshold, PriorityQueue* queue);
     void RunContractionLoop(PriorityQueue* queue, std::int32_t target);
     // One loop step on a pair already out of the queue: contract and settle, or drop. True when
     // contracted. The pair is deleted either way.
@@ -162,23 +162,23 @@ protected:
     // the survivor too when it has no triangles left).
     void SettleContraction(VertPair_n2* pair, PriorityQueue* queue);
     // Empties every per-run structure; the queue loses its nodes without deleting them.
-    void ReleaseRunState(PriorityQueue* queue);
+    void CleanUp(PriorityQueue* queue);
 
     // Deletes a pair everywhere but in its vertices' lists (the callers see to those).
     void DeletePair(VertPair_n2* p, PriorityQueue* queue);
     // Takes a vertex out of the vertex classes and the mesh and deletes it.
     void DeleteVertex(Vertex_n2* v);
-    bool ConstrainsBoundary() const { return (mode & 2u) != 0 || (mode & 4u) != 0; }
+    bool BordersConstrained() const { return (mode & 2u) != 0 || (mode & 4u) != 0; }
 
-    std::int32_t initialTriCount;
-    std::int32_t initialVertexCount;
+    std::int32_t initialTriCount = 0;
+    std::int32_t initialVertexCount = 0;
     List vertPairs;  // owns the pairs
     Mesh_n2* mesh = nullptr;
     std::set<Vertex_n2*> boundaryVertices;
     std::list<Vertex_n2*> defectVertices;  // set-up only
     std::set<Vertex_n2*> lockedVertices;
     PairMap pairMap;
-    std::uint32_t mode;
+    std::uint32_t mode = 0;
     // The undo log of ContractPair, kept from one contraction to the next so that a contraction
     // allocates nothing for it.
     std::unique_ptr<ContractionRecord> record_;

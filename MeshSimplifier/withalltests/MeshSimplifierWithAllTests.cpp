@@ -64,18 +64,22 @@ std::int32_t MeshSimplifierWithAllTests::Simplify(MeshAbstract* meshArg, List* e
     } forgetNodes{queue};
 
     const std::int32_t result = SetUp(edges, queue);
-    if (result != 0) {
-        ExpensiveChecks checks("MeshSimplifierWithAllTests", initialTriCount);
-        const auto check = [this, &queue] { return CheckBookkeeping(&queue); };
-        checks.AfterSetUp(check);
-        while (ContinueLoop(queue, target)) {
-            ContractCheapestPair(queue);
-            checks.AfterStep(check);
-        }
-        checks.AfterLoop(check);
-    }
+    if (result != 0)
+        RunContractionLoop(queue, target);
     CleanUp(queue);
     return result;
+}
+
+void MeshSimplifierWithAllTests::RunContractionLoop(PriorityQueue& queue, std::int32_t target)
+{
+    ExpensiveChecks checks("MeshSimplifierWithAllTests", initialTriCount);
+    const auto check = [this, &queue] { return CheckBookkeeping(&queue); };
+    checks.AfterSetUp(check);
+    while (ContinueLoop(queue, target)) {
+        ContractCheapestPair(queue);
+        checks.AfterStep(check);
+    }
+    checks.AfterLoop(check);
 }
 
 bool MeshSimplifierWithAllTests::BeginRun(MeshAbstract* meshArg, std::uint32_t runMode)

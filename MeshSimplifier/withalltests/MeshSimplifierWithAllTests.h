@@ -53,7 +53,7 @@ public:
     class VertPairsListCommandsData : public ListCommandsDataBase {
     public:
         explicit VertPairsListCommandsData(MeshSimplifierWithAllTests* owner);
-        MeshSimplifierWithAllTests* simplifier;
+        MeshSimplifierWithAllTests* simplifier = nullptr;
     };
     class VertPairsListCommands : public ListCommandsBase {
     public:
@@ -80,8 +80,24 @@ public:
     std::int32_t Simplify(MeshAbstract* mesh, List* edges, double threshold, std::int32_t target,
                           std::int32_t mode) override;
 
-    // --- The phases of Simplify, public so that a test can run a simplification step by step:
-    //     BeginRun; SetUp; while (ContinueLoop) ContractCheapestPair; CleanUp.
+    // Consistency of the family's bookkeeping; an empty list means it holds:
+    // every pair in vertPairs joins two distinct vertices of the mesh and is listed exactly once
+    // by each; every vertex lists only live pairs that contain it; every pairMap entry points at
+    // a live pair with that key; lockedVertices and boundaryVertices hold only mesh vertices; and
+    // when a queue is given, its tree is well linked, counted and in key order and holds exactly
+    // the pairs of vertPairs other than `notQueued`.
+    std::vector<std::string>
+    CheckBookkeeping(const PriorityQueue* queue,
+                     const VertPairWithAllTests* notQueued = nullptr) const;
+
+    // p . (Q p) for the vertex's position p and quadric Q.
+    static double VertexError(VertexWithAllTests* vertex);
+    // Outer product of the plane (a, b, c, d) with itself.
+    static Mat4 PlaneQuadric(const Vec4& plane);
+
+protected:
+    // --- The phases of Simplify, which a test can run step by step through a subclass:
+    //     BeginRun; SetUp; RunContractionLoop (while ContinueLoop, ContractCheapestPair); CleanUp.
 
     // Stores the mode and the mesh and records the initial counts. False (nothing else touched)
     // when the mesh is not a MeshWithAllTests.
@@ -89,6 +105,9 @@ public:
     // Input checks, vertex classes, quadrics, pairs, index, normal repair, filled queue. Returns
     // 0 when a triangle repeats a corner (then the caller goes straight to CleanUp), else 1 or 2.
     std::int32_t SetUp(List* edges, PriorityQueue& queue);
+    // While ContinueLoop, ContractCheapestPair; the expensive-checks build checks the bookkeeping
+    // as it goes.
+    void RunContractionLoop(PriorityQueue& queue, std::int32_t target);
     // The three stop tests in order: empty queue, triangle count at or below target, hook says
     // stop. Calls the hook only when the first two pass.
     bool ContinueLoop(const PriorityQueue& queue, std::int32_t target);
@@ -125,10 +144,6 @@ public:
     // A new pair of v0 and v1 linked everywhere: vertPairs, vertices' lists, index and queue.
     VertPairWithAllTests* AddPair(VertexWithAllTests* v0, VertexWithAllTests* v1,
                                   PriorityQueue& queue);
-    // p . (Q p) for the vertex's position p and quadric Q.
-    static double VertexError(VertexWithAllTests* vertex);
-    // Outer product of the plane (a, b, c, d) with itself.
-    static Mat4 PlaneQuadric(const Vec4& plane);
     // The pair indexed as (a, b), else as (b, a), else null (also when either is null).
     VertPairWithAllTests* FindPair(VertexWithAllTests* a, VertexWithAllTests* b);
 
@@ -165,15 +180,6 @@ public:
     // --- Diagnostics.
     // Rewrites the two dump files from the current mesh.
     void WriteDumpFiles();
-    // Consistency of the family's bookkeeping; an empty list means it holds:
-    // every pair in vertPairs joins two distinct vertices of the mesh and is listed exactly once
-    // by each; every vertex lists only live pairs that contain it; every pairMap entry points at
-    // a live pair with that key; lockedVertices and boundaryVertices hold only mesh vertices; and
-    // when a queue is given, its tree is well linked, counted and in key order and holds exactly
-    // the pairs of vertPairs other than `notQueued`.
-    std::vector<std::string>
-    CheckBookkeeping(const PriorityQueue* queue,
-                     const VertPairWithAllTests* notQueued = nullptr) const;
 
     // --- State of the current run.
     std::int32_t initialTriCount = 0;
@@ -187,7 +193,6 @@ public:
     std::uint32_t mode = 0;
     bool hasRun_ = false;  // a simplifier runs once; later calls return 0
 
-private:
     bool BordersConstrained() const;
     // Erases v from the vertex sets and deletes it from the mesh.
     void DeleteVertex(VertexWithAllTests* v);

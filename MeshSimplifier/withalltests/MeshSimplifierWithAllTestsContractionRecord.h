@@ -27,7 +27,7 @@ public:
     // Copy of every field of the contracted pair; its vertex0 and vertex1 name the two vertices.
     // Never linked anywhere.
     VertPairWithAllTests savedPair;
-    MeshSimplifierWithAllTests* simplifier;
+    MeshSimplifierWithAllTests* simplifier = nullptr;
     // Created on first save, owned.
     VertexWithAllTests* savedVertex0 = nullptr;
     VertexWithAllTests* savedVertex1 = nullptr;

@@ -116,6 +116,87 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// What a simplification through the entry point gave.
+struct RunOutcome {
+    int status = 0;
+    bool built = false;
+    PolygonMesh out;
+    std::string failure;  // an exception's message
+    bool outOfMemory = false;
+    double simplifySeconds = 0.0;
+};
+
+// Builds the host surface and calls the entry point with the GIL released. Nothing here touches
+// Python objects except the bridge, which takes the GIL back.
+RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, const EntryPointTarget& target,
+                         double percent, PythonProgress& bridge)
+{
+    RunOutcome run;
+    py::gil_scoped_release release;
+    try {
+        std::unique_ptr<G3Surface> source = MakeSurface(mesh);
+        mesh = PolygonMesh();  // the surface has it now; free the copy
+        const auto start = Clock::now();
+        std::unique_ptr<G3Surface> simplified(
+            QSlimSimplifierAdapter(source.get(), qslimType, &run.status, target.targetTriangles,
+                                   percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge));
+        run.simplifySeconds = SecondsSince(start);
+        source.reset();
+        if (simplified) {
+            run.built = true;
+            run.out = SurfaceToMesh(*simplified);
+        }
+    } catch (const std::bad_alloc&) {
+        run.outOfMemory = true;
+    } catch (const std::exception& e) {
+        run.failure = e.what();
+    }
+    return run;
+}
+
+// Raises the Python exception for a run that gave no result.
+void RaiseIfFailed(const RunOutcome& run)
+{
+    if (run.outOfMemory)
+        throw std::bad_alloc();  // MemoryError
+    if (!run.failure.empty())
+        throw std::runtime_error("simplification failed: " + run.failure);
+    if (!run.built)
+        throw std::runtime_error(run.status == 0
+                                     ? "the simplifier could not process this mesh (status 0)"
+                                     : "the simplifier could not build the result surface");
+}
+
+// The result's vertices, triangles and per-triangle attribute ids as NumPy arrays.
+void PutArrays(const PolygonMesh& out, bool withAttributes, py::dict& result)
+{
+    const auto vertexCount = static_cast<py::ssize_t>(out.positions.size());
+    const auto faceCount = static_cast<py::ssize_t>(out.FaceCount());
+    py::array_t<double> outVertices({vertexCount, py::ssize_t{3}});
+    auto ov = outVertices.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < vertexCount; ++i)
+        for (py::ssize_t c = 0; c < 3; ++c)
+            ov(i, c) = out.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    py::array_t<std::int64_t> outFaces({faceCount, py::ssize_t{3}});
+    py::array_t<std::int64_t> outIds(faceCount);
+    auto of = outFaces.mutable_unchecked<2>();
+    auto oi = outIds.mutable_unchecked<1>();
+    for (py::ssize_t f = 0; f < faceCount; ++f) {
+        const auto index = static_cast<std::size_t>(f);
+        if (out.FaceSize(index) != 3)
+            throw std::runtime_error("the simplifier returned a face that is not a triangle");
+        for (py::ssize_t c = 0; c < 3; ++c)
+            of(f, c) = out.FaceBegin(index)[c];
+        const int material = out.faceMaterial[index];
+        oi(f) = material < 0 ? -1 : out.materials[static_cast<std::size_t>(material)].materialId;
+    }
+    result["vertices"] = outVertices;
+    result["faces"] = outFaces;
+    result["face_attributes"] = withAttributes ? py::object(outIds) : py::object(py::none());
+    result["output_vertices"] = vertexCount;
+    result["output_triangles"] = faceCount;
+}
+
 py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
                   const Int64Array& faceStarts, const Int64Array& faceVertices,
                   const py::object& attributes, int qslimType, const std::string& targetKind,
@@ -140,79 +221,20 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
     result["unused_vertices"] = check.unusedVertices;
 
     PythonProgress bridge(std::move(progress), checkSignals);
-    int status = 0;
-    bool built = false;
-    PolygonMesh out;
-    std::string failure;
-    bool outOfMemory = false;
-    double simplifySeconds = 0.0;
-    {
-        // Nothing below touches Python objects except the bridge, which takes the GIL back.
-        py::gil_scoped_release release;
-        try {
-            std::unique_ptr<G3Surface> source = MakeSurface(mesh);
-            mesh = PolygonMesh();  // the surface has it now; free the copy
-            const auto start = Clock::now();
-            std::unique_ptr<G3Surface> simplified(
-                QSlimSimplifierAdapter(source.get(), qslimType, &status, target.targetTriangles,
-                                       percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge));
-            simplifySeconds = SecondsSince(start);
-            source.reset();
-            if (simplified) {
-                built = true;
-                out = SurfaceToMesh(*simplified);
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
+    const RunOutcome run = RunWithoutGil(mesh, qslimType, target, percent, bridge);
     bridge.RaisePending();  // KeyboardInterrupt or the callback's exception
-    if (outOfMemory)
-        throw std::bad_alloc();  // MemoryError
-    if (!failure.empty())
-        throw std::runtime_error("simplification failed: " + failure);
-    if (!built)
-        throw std::runtime_error(status == 0
-                                     ? "the simplifier could not process this mesh (status 0)"
-                                     : "the simplifier could not build the result surface");
+    RaiseIfFailed(run);
 
-    const auto vertexCount = static_cast<py::ssize_t>(out.positions.size());
-    const auto faceCount = static_cast<py::ssize_t>(out.FaceCount());
-    py::array_t<double> outVertices({vertexCount, py::ssize_t{3}});
-    auto ov = outVertices.mutable_unchecked<2>();
-    for (py::ssize_t i = 0; i < vertexCount; ++i)
-        for (py::ssize_t c = 0; c < 3; ++c)
-            ov(i, c) = out.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-    py::array_t<std::int64_t> outFaces({faceCount, py::ssize_t{3}});
-    py::array_t<std::int64_t> outIds(faceCount);
-    auto of = outFaces.mutable_unchecked<2>();
-    auto oi = outIds.mutable_unchecked<1>();
-    for (py::ssize_t f = 0; f < faceCount; ++f) {
-        const auto index = static_cast<std::size_t>(f);
-        if (out.FaceSize(index) != 3)
-            throw std::runtime_error("the simplifier returned a face that is not a triangle");
-        for (py::ssize_t c = 0; c < 3; ++c)
-            of(f, c) = out.FaceBegin(index)[c];
-        const int material = out.faceMaterial[index];
-        oi(f) = material < 0 ? -1 : out.materials[static_cast<std::size_t>(material)].materialId;
-    }
-
-    result["vertices"] = outVertices;
-    result["faces"] = outFaces;
-    result["face_attributes"] = attributes.is_none() ? py::object(py::none()) : outIds;
-    result["status"] = status;
-    result["status_text"] = StatusText(status);
+    PutArrays(run.out, !attributes.is_none(), result);
+    result["status"] = run.status;
+    result["status_text"] = StatusText(run.status);
     result["stopped"] = bridge.Cancelled();
     result["stopped_by_callback"] = bridge.StoppedByCallback();
     result["progress_calls"] = bridge.Calls();
     result["input_triangles"] =
         bridge.StartTriangles() >= 0 ? bridge.StartTriangles() : inputTriangles;
     result["target"] = bridge.Target();
-    result["output_vertices"] = vertexCount;
-    result["output_triangles"] = faceCount;
-    result["simplify_seconds"] = simplifySeconds;
+    result["simplify_seconds"] = run.simplifySeconds;
     result["prepare_seconds"] = bridge.PrepareSeconds();
     result["contract_seconds"] = bridge.ContractSeconds();
     result["build_seconds"] = bridge.BuildSeconds();

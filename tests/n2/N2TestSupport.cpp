@@ -18,7 +18,7 @@ std::int32_t TestableSimplifier_n2::Prepare(MO::MeshAbstract* target, MO::List* 
                                             MO::PriorityQueue* queue)
 {
     Attach(target, modeArg);
-    return PrepareRun(edges, -1.0, queue);
+    return SetUp(edges, -1.0, queue);
 }
 
 bool TestableSimplifier_n2::Step(MO::VertPair_n2* pair, MO::PriorityQueue* queue)

@@ -54,7 +54,7 @@ public:
     // One loop step on a chosen queued pair: true when contracted. The pair is deleted.
     bool Step(MO::VertPair_n2* pair, MO::PriorityQueue* queue);
     // Clean-up as Simplify does it.
-    void Release(MO::PriorityQueue* queue) { ReleaseRunState(queue); }
+    void Release(MO::PriorityQueue* queue) { CleanUp(queue); }
 };
 
 // A mesh and its edge list built through the n2 factory; owns both.

@@ -63,7 +63,7 @@ TEST_F(DriverTest, MeshOfAnotherFamilyReturnsZeroAndTouchesNothing)
 {
     ForeignMesh foreign;
     MO::List edges;
-    MeshSimplifierWithAllTests s(nullptr);
+    wattest::TestableSimplifierWithAllTests s(nullptr);
     EXPECT_EQ(s.Simplify(&foreign, &edges, -1.0, 0, 1), 0);
     EXPECT_EQ(s.mesh, nullptr);
     EXPECT_FALSE(Exists(MeshSimplifierWithAllTests::kVertexDumpPath));

@@ -255,7 +255,7 @@ TEST_P(UpdatePairTest, FindsTheLeastErrorOnTheSegment)
     MO::VertPairWithAllTests pair;
     pair.vertex0 = &a;
     pair.vertex1 = &b;
-    MeshSimplifierWithAllTests s(nullptr);
+    wattest::TestableSimplifierWithAllTests s(nullptr);
     s.UpdatePair(&pair);
     const double expected = std::min(std::max(c.minimumAt, 0.0), 1.0);
     EXPECT_NEAR(TargetFraction(&pair), expected, 2e-6);
@@ -281,7 +281,7 @@ TEST(UpdatePairCoincident, GivesVertexZeroPosition)
     MO::VertPairWithAllTests pair;
     pair.vertex0 = &a;
     pair.vertex1 = &b;
-    MeshSimplifierWithAllTests s(nullptr);
+    wattest::TestableSimplifierWithAllTests s(nullptr);
     s.UpdatePair(&pair);
     EXPECT_EQ(pair.target.position.x, 0.25);
     EXPECT_EQ(pair.target.position.y, -3.0);

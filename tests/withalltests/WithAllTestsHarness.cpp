@@ -103,7 +103,7 @@ std::vector<std::string> ManifoldProblems(MO::MeshAbstract& mesh)
 
 int RunChecked(Built& built, int target, unsigned mode, int* steps, bool manifoldInput)
 {
-    MO::MeshSimplifierWithAllTests& s = built.simplifier;
+    TestableSimplifierWithAllTests& s = built.simplifier;
     if (!s.BeginRun(built.mesh.get(), mode))
         return 0;
     MO::PriorityQueue queue;

@@ -25,6 +25,58 @@
 
 namespace wattest {
 
+// The simplifier with its phases, steps and state reachable from the tests.
+class TestableSimplifierWithAllTests : public MO::MeshSimplifierWithAllTests {
+public:
+    using MeshSimplifierWithAllTests::MeshSimplifierWithAllTests;
+
+    using MeshSimplifierWithAllTests::AddPair;
+    using MeshSimplifierWithAllTests::BeginRun;
+    using MeshSimplifierWithAllTests::BordersConstrained;
+    using MeshSimplifierWithAllTests::boundaryVertices;
+    using MeshSimplifierWithAllTests::BuildPairMap;
+    using MeshSimplifierWithAllTests::CheckTriangles;
+    using MeshSimplifierWithAllTests::CleanUp;
+    using MeshSimplifierWithAllTests::CollectBoundaryVertices;
+    using MeshSimplifierWithAllTests::ContinueLoop;
+    using MeshSimplifierWithAllTests::ContractCheapestPair;
+    using MeshSimplifierWithAllTests::ContractPair;
+    using MeshSimplifierWithAllTests::CreatePairs;
+    using MeshSimplifierWithAllTests::defectVertices;
+    using MeshSimplifierWithAllTests::DeletePair;
+    using MeshSimplifierWithAllTests::DeleteVertex;
+    using MeshSimplifierWithAllTests::FillQueue;
+    using MeshSimplifierWithAllTests::FindPair;
+    using MeshSimplifierWithAllTests::FinishContraction;
+    using MeshSimplifierWithAllTests::FlipLongestSide;
+    using MeshSimplifierWithAllTests::hasRun_;
+    using MeshSimplifierWithAllTests::initialTriCount;
+    using MeshSimplifierWithAllTests::initialVertexCount;
+    using MeshSimplifierWithAllTests::InitQuadrics;
+    using MeshSimplifierWithAllTests::LinkPair;
+    using MeshSimplifierWithAllTests::LockDefectVertices;
+    using MeshSimplifierWithAllTests::lockedVertices;
+    using MeshSimplifierWithAllTests::MarkDuplicateEdges;
+    using MeshSimplifierWithAllTests::MarkDuplicateTris;
+    using MeshSimplifierWithAllTests::MarkNonManifoldEdges;
+    using MeshSimplifierWithAllTests::MergePairLists;
+    using MeshSimplifierWithAllTests::MergeTopology;
+    using MeshSimplifierWithAllTests::mesh;
+    using MeshSimplifierWithAllTests::mode;
+    using MeshSimplifierWithAllTests::NewPair;
+    using MeshSimplifierWithAllTests::pairMap;
+    using MeshSimplifierWithAllTests::RemoveIfIsolated;
+    using MeshSimplifierWithAllTests::RemoveTri;
+    using MeshSimplifierWithAllTests::RepairNormals;
+    using MeshSimplifierWithAllTests::RestoreState;
+    using MeshSimplifierWithAllTests::RunContractionLoop;
+    using MeshSimplifierWithAllTests::SaveState;
+    using MeshSimplifierWithAllTests::SetUp;
+    using MeshSimplifierWithAllTests::UpdatePair;
+    using MeshSimplifierWithAllTests::vertPairs;
+    using MeshSimplifierWithAllTests::WriteDumpFiles;
+};
+
 // A family mesh with its edge list and a simplifier (which owns commands, may be null).
 struct Built {
     explicit Built(const mstest::IndexedMesh& input,
@@ -39,7 +91,7 @@ struct Built {
     MO::MeshSimplifierWithAllTestsFactory factory;
     MO::List edges;
     std::unique_ptr<MO::MeshAbstract> mesh;
-    MO::MeshSimplifierWithAllTests simplifier;
+    TestableSimplifierWithAllTests simplifier;
 };
 
 // Every field that a refused contraction must leave as it was, in comparable form.

@@ -1,29 +1,89 @@
 #include "MeshCheck.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
-MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
+namespace {
+
+// The message for the first vertex with a coordinate that is not a finite number, or empty.
+std::string NonFiniteVertex(const PolygonMesh& mesh)
 {
-    MeshCheckResult result;
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const auto& p = mesh.positions[i];
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-            result.error =
-                "vertex " + std::to_string(i + 1) + " has a coordinate that is not a finite number";
-            return result;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return "vertex " + std::to_string(i + 1) +
+                   " has a coordinate that is not a finite number";
+    }
+    return {};
+}
+
+// Splits faces that come back to a corner into the simple loops they are made of.
+class LoopSplitter {
+public:
+    explicit LoopSplitter(int vertexCount) : slotOf_(static_cast<std::size_t>(vertexCount), -1) {}
+
+    // Adds the loops of three or more corners of `corners` (consecutive repeats and a closing
+    // repeat already removed) to out; returns how many. split tells whether it came back.
+    int AddLoops(const std::vector<int>& corners, int material, PolygonMesh& out, bool& split)
+    {
+        // A corner met again closes the loop since its first visit: that loop becomes a face
+        // of its own and the walk goes on from the corner.
+        loop_.clear();
+        int pieces = 0;
+        split = false;
+        for (int v : corners) {
+            const int slot = slotOf_[static_cast<std::size_t>(v)];
+            if (slot < 0) {
+                slotOf_[static_cast<std::size_t>(v)] = static_cast<int>(loop_.size());
+                loop_.push_back(v);
+                continue;
+            }
+            split = true;
+            if (loop_.size() - static_cast<std::size_t>(slot) >= 3) {
+                out.AddFace(loop_.data() + slot, static_cast<int>(loop_.size()) - slot, material);
+                ++pieces;
+            }
+            for (std::size_t k = static_cast<std::size_t>(slot) + 1; k < loop_.size(); ++k)
+                slotOf_[static_cast<std::size_t>(loop_[k])] = -1;
+            loop_.resize(static_cast<std::size_t>(slot) + 1);
         }
+        for (int v : loop_)
+            slotOf_[static_cast<std::size_t>(v)] = -1;
+        if (loop_.size() >= 3) {
+            out.AddFace(loop_.data(), static_cast<int>(loop_.size()), material);
+            ++pieces;
+        }
+        return pieces;
     }
 
+private:
+    std::vector<int> loop_;
+    std::vector<int> slotOf_;  // a vertex's place in loop_, or -1
+};
+
+std::string SplitWarning(int splitFaces, std::size_t firstSplit)
+{
+    return std::to_string(splitFaces) +
+           (splitFaces == 1 ? " face comes back to a corner it"
+                            : " faces come back to a corner they") +
+           " already passed (first: face " + std::to_string(firstSplit + 1) +
+           ", counting from 1): kept as the loops of three or more corners it is made of";
+}
+
+// The faces without out-of-range corners, consecutive repeats or a closing repeat, split into
+// simple loops; faces with fewer than three distinct corners are dropped. Sets the counts and
+// the warning of result, or its error.
+PolygonMesh CleanFaces(PolygonMesh& mesh, MeshCheckResult& result)
+{
     const int vertexCount = static_cast<int>(mesh.positions.size());
     PolygonMesh cleaned;
     cleaned.positions = std::move(mesh.positions);
     cleaned.materials = std::move(mesh.materials);
     cleaned.doubleCoordinates = mesh.doubleCoordinates;
+    LoopSplitter splitter(vertexCount);
     std::vector<int> corners;
-    std::vector<int> loop;
-    std::vector<int> slotOf(static_cast<std::size_t>(vertexCount),
-                            -1);  // a vertex's place in loop, or -1
     std::size_t firstSplit = 0;
     for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
         const int* begin = mesh.FaceBegin(f);
@@ -34,56 +94,29 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
             if (v < 0 || v >= vertexCount) {
                 result.error = "face " + std::to_string(f + 1) + " refers to vertex " +
                                std::to_string(v + 1) + ", which does not exist";
-                return result;
+                return cleaned;
             }
             if (corners.empty() || corners.back() != v)
                 corners.push_back(v);
         }
         while (corners.size() > 1 && corners.front() == corners.back())
             corners.pop_back();
-        // A corner met again closes the loop since its first visit: that loop becomes a face
-        // of its own and the walk goes on from the corner.
-        loop.clear();
-        int pieces = 0;
         bool split = false;
-        for (int v : corners) {
-            const int slot = slotOf[static_cast<std::size_t>(v)];
-            if (slot < 0) {
-                slotOf[static_cast<std::size_t>(v)] = static_cast<int>(loop.size());
-                loop.push_back(v);
-                continue;
-            }
-            split = true;
-            if (loop.size() - static_cast<std::size_t>(slot) >= 3) {
-                cleaned.AddFace(loop.data() + slot, static_cast<int>(loop.size()) - slot,
-                                mesh.faceMaterial[f]);
-                ++pieces;
-            }
-            for (std::size_t k = static_cast<std::size_t>(slot) + 1; k < loop.size(); ++k)
-                slotOf[static_cast<std::size_t>(loop[k])] = -1;
-            loop.resize(static_cast<std::size_t>(slot) + 1);
-        }
-        for (int v : loop)
-            slotOf[static_cast<std::size_t>(v)] = -1;
-        if (loop.size() >= 3) {
-            cleaned.AddFace(loop.data(), static_cast<int>(loop.size()), mesh.faceMaterial[f]);
-            ++pieces;
-        }
+        const int pieces = splitter.AddLoops(corners, mesh.faceMaterial[f], cleaned, split);
         if (split && result.splitFaces++ == 0)
             firstSplit = f;
         if (pieces == 0)
             ++result.droppedFaces;
     }
     if (result.splitFaces > 0)
-        result.warning =
-            std::to_string(result.splitFaces) +
-            (result.splitFaces == 1 ? " face comes back to a corner it"
-                                    : " faces come back to a corner they") +
-            " already passed (first: face " + std::to_string(firstSplit + 1) +
-            ", counting from 1): kept as the loops of three or more corners it is made of";
-    mesh = std::move(cleaned);
+        result.warning = SplitWarning(result.splitFaces, firstSplit);
+    return cleaned;
+}
 
-    // Drop vertices that no face uses: the surface should hold only the mesh itself.
+// Drops vertices that no face uses (the surface should hold only the mesh itself); returns how
+// many.
+int DropUnusedVertices(PolygonMesh& mesh)
+{
     std::vector<int> newIndex(mesh.positions.size(), -1);
     std::vector<std::array<double, 3>> used;
     for (int& v : mesh.faceVertices) {
@@ -94,8 +127,24 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
         }
         v = index;
     }
-    result.unusedVertices = static_cast<int>(mesh.positions.size() - used.size());
+    const int unused = static_cast<int>(mesh.positions.size() - used.size());
     mesh.positions = std::move(used);
+    return unused;
+}
+
+}  // namespace
+
+MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
+{
+    MeshCheckResult result;
+    result.error = NonFiniteVertex(mesh);
+    if (!result.error.empty())
+        return result;
+    PolygonMesh cleaned = CleanFaces(mesh, result);
+    if (!result.error.empty())
+        return result;
+    mesh = std::move(cleaned);
+    result.unusedVertices = DropUnusedVertices(mesh);
     if (mesh.FaceCount() == 0) {
         result.error = "the mesh has no triangles or polygons";
         if (result.droppedFaces > 0)

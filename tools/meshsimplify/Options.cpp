@@ -91,17 +91,16 @@ ParsedOptions UsageError(const std::string& message)
     return parsed;
 }
 
-}  // namespace
+// The options whose presence matters after parsing.
+struct DeclaredOptions {
+    CLI::Option* percent;
+    CLI::Option* target;
+    CLI::Option* errorSamples;
+    CLI::Option* html;
+};
 
-ParsedOptions ParseOptions(int argc, char** argv)
+DeclaredOptions DeclareOptions(CLI::App& app, Options& options)
 {
-    Options options;
-    const unsigned cores = std::thread::hardware_concurrency();
-    options.jobs = cores > 0 ? static_cast<int>(cores) : 1;
-
-    CLI::App app{"Reduces the triangle count of mesh files while keeping their shape.\n"
-                 "Without an input file, simplifies a built-in demo mesh.",
-                 "meshsimplify"};
     app.footer(std::string(kExamples) + "\n\n" +
                Wrapped("Reads (by extension): " + ReadableExtensions() +
                        " (formats other than OBJ, OFF, PLY, STL, glTF and GLB are read through "
@@ -126,7 +125,6 @@ ParsedOptions ParseOptions(int argc, char** argv)
     ratio->excludes(percent)->excludes(target);
     percent->excludes(target);
 
-    const std::map<std::string, int> borderTypes{{"free", 1}, {"keep", 2}, {"lock", 4}};
     app.add_option("--border", options.border,
                    "Open borders: free (like any vertex), keep (held near their line, default) "
                    "or lock (never moved)")
@@ -152,7 +150,38 @@ ParsedOptions ParseOptions(int argc, char** argv)
                                 "Write a before/after page with the error figures (implies "
                                 "--error); in a batch, a folder for one page per file")
                      ->type_name("FILE");
+    return {percent, target, errorSamples, html};
+}
 
+// Why options that parsed one by one cannot go together, or empty.
+std::string CombinationProblem(const Options& options, bool htmlGiven)
+{
+    if (htmlGiven && options.html.empty())
+        return "--html needs a file name";
+    if (htmlGiven && !HtmlReportAvailable())
+        return HtmlReportUnavailableReason();
+    if (options.inputs.size() > 1 && options.outputDir.empty() && htmlGiven)
+        return "several input files need --output-dir DIR; --html then names a folder for one "
+               "page per file";
+    if (options.inputs.size() > 1 && options.outputDir.empty())
+        return "several input files need --output-dir DIR";
+    if (options.inputs.size() == 1 && options.output.empty() && options.outputDir.empty())
+        return "give the output file with -o FILE (or a folder with --output-dir DIR)";
+    return {};
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, char** argv)
+{
+    Options options;
+    const unsigned cores = std::thread::hardware_concurrency();
+    options.jobs = cores > 0 ? static_cast<int>(cores) : 1;
+
+    CLI::App app{"Reduces the triangle count of mesh files while keeping their shape.\n"
+                 "Without an input file, simplifies a built-in demo mesh.",
+                 "meshsimplify"};
+    const DeclaredOptions declared = DeclareOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -167,25 +196,18 @@ ParsedOptions ParseOptions(int argc, char** argv)
         return UsageError(e.what());
     }
 
-    if (percent->count() > 0)
+    if (declared.percent->count() > 0)
         options.targetKind = TargetKind::Percent;
-    else if (target->count() > 0)
+    else if (declared.target->count() > 0)
         options.targetKind = TargetKind::Triangles;
+    const std::map<std::string, int> borderTypes{{"free", 1}, {"keep", 2}, {"lock", 4}};
     options.qslimType = borderTypes.at(options.border);
-
-    if (errorSamples->count() > 0 || html->count() > 0)
+    const bool htmlGiven = declared.html->count() > 0;
+    if (declared.errorSamples->count() > 0 || htmlGiven)
         options.error = true;
-    if (html->count() > 0 && options.html.empty())
-        return UsageError("--html needs a file name");
-    if (html->count() > 0 && !HtmlReportAvailable())
-        return UsageError(HtmlReportUnavailableReason());
-    if (options.inputs.size() > 1 && options.outputDir.empty() && html->count() > 0)
-        return UsageError("several input files need --output-dir DIR; --html then names a "
-                          "folder for one page per file");
-    if (options.inputs.size() > 1 && options.outputDir.empty())
-        return UsageError("several input files need --output-dir DIR");
-    if (options.inputs.size() == 1 && options.output.empty() && options.outputDir.empty())
-        return UsageError("give the output file with -o FILE (or a folder with --output-dir DIR)");
+    const std::string problem = CombinationProblem(options, htmlGiven);
+    if (!problem.empty())
+        return UsageError(problem);
 
     ParsedOptions parsed;
     parsed.run = true;

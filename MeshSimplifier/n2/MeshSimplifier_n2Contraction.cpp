@@ -116,7 +116,7 @@ bool MeshSimplifier_n2::ContractPair(VertPair_n2* pair, PriorityQueue* queue)
     if (valid && mesh->tris.count - collapsed > 0) {
         record.FinishContraction(mesh, queue);
         b->pairs.remove(pair);
-        MovePairsToSurvivor(a, b, queue);
+        MergePairLists(a, b, queue);
         return true;
     }
     record.RestoreState(pair);
@@ -183,7 +183,7 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
     return FanSidesStayManifold<Tri_n2>(a->tris) && IsSingleFan(a);
 }
 
-void MeshSimplifier_n2::MovePairsToSurvivor(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue)
+void MeshSimplifier_n2::MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue)
 {
     // Deleting a far vertex left without triangles can take other entries of b's list with it,
     // so walk a snapshot and skip what is gone.

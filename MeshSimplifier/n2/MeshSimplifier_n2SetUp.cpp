@@ -149,7 +149,7 @@ void MeshSimplifier_n2::InitQuadrics()
         auto* v = static_cast<Vertex_n2*>(n);
         v->quadric = Mat4{};
         const bool constrained =
-            (ConstrainsBoundary() && boundaryVertices.count(v)) || lockedVertices.count(v);
+            (BordersConstrained() && boundaryVertices.count(v)) || lockedVertices.count(v);
         for (TriAbstract* abstractTri : v->tris) {
             const auto* t = static_cast<const Tri_n2*>(abstractTri);
             const Vec4* p[3] = {&Corner(t, 0)->position, &Corner(t, 1)->position,
