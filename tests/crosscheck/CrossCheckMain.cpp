@@ -98,6 +98,77 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
     return static_cast<bool>(out);
 }
 
+struct Tally {
+    int cases = 0;
+    int failed = 0;
+};
+
+// Simplifies every mesh in every mode through the loaded entry point, records each result and
+// its fingerprint, checks it and prints a line per case.
+Tally RunCases(crosscheck::EntryPoint simplify, crosscheck::CanonicalWriter& writer,
+               crosscheck::PinnedResults& results)
+{
+    Tally tally;
+    for (const crosscheck::CrossCheckMesh& mesh : crosscheck::MakeCrossCheckMeshes()) {
+        for (int mode : kModes) {
+            std::unique_ptr<G3Surface> source = crosscheck::MakeHostSurface(mesh.surface);
+            int status = -1;
+            std::unique_ptr<G3Surface> result(simplify(source.get(), mode, &status, 0, kPercent, 1,
+                                                       CHECK_LEVEL_TOPOLOGY, nullptr));
+            // The entry point triangulated the source in place.
+            const int sourceTriangles = source->GetFacetCount();
+            const int target = static_cast<int>(sourceTriangles * 0.01 * kPercent);
+            const std::size_t recordStart = writer.Bytes().size();
+            writer.Record(mesh.name, mode, status, result.get());
+            results.Add(mesh.name, mode,
+                        crosscheck::Fingerprint(writer.Bytes().data() + recordStart,
+                                                writer.Bytes().size() - recordStart));
+
+            const std::vector<std::string> failures =
+                CheckResult(mesh, status, result.get(), sourceTriangles, target);
+            ++tally.cases;
+            if (!failures.empty())
+                ++tally.failed;
+            std::printf("%-26s mode %d: status %d, %d -> %d triangles (target %d)%s\n",
+                        mesh.name.c_str(), mode, status, sourceTriangles,
+                        result ? result->GetFacetCount() : -1, target,
+                        failures.empty() ? "" : "  FAILED");
+            for (const std::string& failure : failures)
+                std::printf("    %s\n", failure.c_str());
+        }
+    }
+    return tally;
+}
+
+// Rewrites the pins (update) or compares the results with them: 0 when they match or were
+// rewritten (or no pin file is given), 1 when a result differs, 2 when the file fails.
+int HandlePins(const crosscheck::PinnedResults& results, const std::string& pinnedPath,
+               bool updatePins)
+{
+    if (updatePins) {
+        if (!results.Save(pinnedPath)) {
+            std::fprintf(stderr, "cannot write %s\n", pinnedPath.c_str());
+            return 2;
+        }
+        std::printf("crosscheck: pins rewritten in %s\n", pinnedPath.c_str());
+        return 0;
+    }
+    if (pinnedPath.empty())
+        return 0;
+    crosscheck::PinnedResults pinned;
+    std::string error;
+    if (!pinned.Load(pinnedPath, error)) {
+        std::fprintf(stderr, "crosscheck: %s\n", error.c_str());
+        return 2;
+    }
+    const std::vector<std::string> differences = results.Compare(pinned);
+    for (const std::string& difference : differences)
+        std::printf("PINNED RESULT CHANGED: %s\n", difference.c_str());
+    std::printf("crosscheck: %s\n", differences.empty() ? "every result matches its pin"
+                                                        : "results differ from the pins");
+    return differences.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -125,64 +196,17 @@ int main(int argc, char** argv)
         const crosscheck::EntryPoint simplify = crosscheck::LoadEntryPoint(libraryPath);
         crosscheck::CanonicalWriter writer;
         crosscheck::PinnedResults results;
-        int cases = 0;
-        int failed = 0;
-        for (const crosscheck::CrossCheckMesh& mesh : crosscheck::MakeCrossCheckMeshes()) {
-            for (int mode : kModes) {
-                std::unique_ptr<G3Surface> source = crosscheck::MakeHostSurface(mesh.surface);
-                int status = -1;
-                std::unique_ptr<G3Surface> result(simplify(source.get(), mode, &status, 0, kPercent,
-                                                           1, CHECK_LEVEL_TOPOLOGY, nullptr));
-                // The entry point triangulated the source in place.
-                const int sourceTriangles = source->GetFacetCount();
-                const int target = static_cast<int>(sourceTriangles * 0.01 * kPercent);
-                const std::size_t recordStart = writer.Bytes().size();
-                writer.Record(mesh.name, mode, status, result.get());
-                results.Add(mesh.name, mode,
-                            crosscheck::Fingerprint(writer.Bytes().data() + recordStart,
-                                                    writer.Bytes().size() - recordStart));
-
-                const std::vector<std::string> failures =
-                    CheckResult(mesh, status, result.get(), sourceTriangles, target);
-                ++cases;
-                if (!failures.empty())
-                    ++failed;
-                std::printf("%-26s mode %d: status %d, %d -> %d triangles (target %d)%s\n",
-                            mesh.name.c_str(), mode, status, sourceTriangles,
-                            result ? result->GetFacetCount() : -1, target,
-                            failures.empty() ? "" : "  FAILED");
-                for (const std::string& failure : failures)
-                    std::printf("    %s\n", failure.c_str());
-            }
-        }
+        const Tally tally = RunCases(simplify, writer, results);
         if (!WriteFile(outputPath, writer.Bytes())) {
             std::fprintf(stderr, "cannot write %s\n", outputPath.c_str());
             return 2;
         }
-        std::printf("crosscheck: %d cases, %d failed; %zu bytes written to %s\n", cases, failed,
-                    writer.Bytes().size(), outputPath.c_str());
-        bool pinsMatch = true;
-        if (updatePins) {
-            if (!results.Save(pinnedPath)) {
-                std::fprintf(stderr, "cannot write %s\n", pinnedPath.c_str());
-                return 2;
-            }
-            std::printf("crosscheck: pins rewritten in %s\n", pinnedPath.c_str());
-        } else if (!pinnedPath.empty()) {
-            crosscheck::PinnedResults pinned;
-            std::string error;
-            if (!pinned.Load(pinnedPath, error)) {
-                std::fprintf(stderr, "crosscheck: %s\n", error.c_str());
-                return 2;
-            }
-            const std::vector<std::string> differences = results.Compare(pinned);
-            for (const std::string& difference : differences)
-                std::printf("PINNED RESULT CHANGED: %s\n", difference.c_str());
-            pinsMatch = differences.empty();
-            std::printf("crosscheck: %s\n", pinsMatch ? "every result matches its pin"
-                                                      : "results differ from the pins");
-        }
-        return failed == 0 && pinsMatch ? 0 : 1;
+        std::printf("crosscheck: %d cases, %d failed; %zu bytes written to %s\n", tally.cases,
+                    tally.failed, writer.Bytes().size(), outputPath.c_str());
+        const int pins = HandlePins(results, pinnedPath, updatePins);
+        if (pins == 2)
+            return 2;
+        return tally.failed == 0 && pins == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "crosscheck: %s\n", e.what());
         return 2;
