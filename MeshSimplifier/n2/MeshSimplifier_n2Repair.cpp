@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/Allocated.h"
+#include "framework/TriangleFlip.h"
 
 #include "n2/MeshSimplifier_n2.h"
 #include "n2/MeshSimplifier_n2ContractionRecord.h"
@@ -23,34 +24,9 @@ Vertex_n2* Corner(const Tri_n2* t, int k)
     return static_cast<Vertex_n2*>(t->vertices[k]);
 }
 
-// In n, the first link to `from` becomes `to`.
-void ReplaceLink(DualTriGraph::Node* n, DualTriGraph::Node* from, DualTriGraph::Node* to)
-{
-    if (!n)
-        return;
-    for (DualTriGraph::Node*& link : n->adjacent) {
-        if (link == from) {
-            link = to;
-            return;
-        }
-    }
-}
-
 bool IsZeroNormal(const Vec4& n)
 {
     return n.x * n.x + n.y * n.y + n.z * n.z < kZeroNormal2;
-}
-
-// The side of t joining corners p and q, in either direction, or -1.
-int SideOf(const Tri_n2* t, const VertexAbstract* p, const VertexAbstract* q)
-{
-    for (int k = 0; k < 3; ++k) {
-        const VertexAbstract* from = t->vertices[k];
-        const VertexAbstract* to = t->vertices[(k + 1) % 3];
-        if ((from == p && to == q) || (from == q && to == p))
-            return k;
-    }
-    return -1;
 }
 
 Mat4 TriangleQuadric(const Tri_n2* t)
@@ -60,44 +36,11 @@ Mat4 TriangleQuadric(const Tri_n2* t)
     return MeshSimplifier_n2::PlaneQuadric(plane);
 }
 
-// The quadrilateral of a flip (see the sketch at FlipLongestSide): flat t, its neighbour n across
-// side a-b, their far corners c and d, and the outer neighbours across the four outer sides.
-struct FlipQuad {
-    Tri_n2* t;
-    Tri_n2* n;
-    Vertex_n2* a;
-    Vertex_n2* b;
-    Vertex_n2* c;
-    Vertex_n2* d = nullptr;
-    DualTriGraph::Node* xbc;
-    DualTriGraph::Node* xca;
-    DualTriGraph::Node* xbd;
-    DualTriGraph::Node* xda;
-};
-
-FlipQuad QuadOf(Tri_n2* t, int side)
-{
-    FlipQuad q;
-    q.t = t;
-    q.a = Corner(t, side);
-    q.b = Corner(t, (side + 1) % 3);
-    q.c = Corner(t, (side + 2) % 3);
-    q.n = t->Neighbour(side);
-    for (int k = 0; k < 3; ++k)
-        if (q.n->vertices[k] != q.a && q.n->vertices[k] != q.b)
-            q.d = Corner(q.n, k);
-    q.xbc = t->adjacent[(side + 1) % 3];
-    q.xca = t->adjacent[(side + 2) % 3];
-    const int nbd = SideOf(q.n, q.b, q.d);
-    const int nda = SideOf(q.n, q.d, q.a);
-    q.xbd = nbd >= 0 ? q.n->adjacent[nbd] : nullptr;
-    q.xda = nda >= 0 ? q.n->adjacent[nda] : nullptr;
-    return q;
-}
+using Quad = FlipQuad<Tri_n2, Vertex_n2>;
 
 // Takes t and n out of their corners' quadrics and triangle lists. The corners' quadrics change
 // without their pairs being updated: each pair keeps the target quadric it was last updated with.
-void TakeOutOldPair(const FlipQuad& q)
+void TakeOutOldPair(const Quad& q)
 {
     for (Vertex_n2* corner : {q.a, q.b, q.c, q.d})
         for (VertPair_n2* p : corner->pairs)
@@ -112,33 +55,6 @@ void TakeOutOldPair(const FlipQuad& q)
         Corner(q.t, k)->tris.remove(q.t);
         Corner(q.n, k)->tris.remove(q.n);
     }
-}
-
-// Makes t1 = (c, a, d) and t2 = (b, c, d) with their normals and source facets, and links them to
-// each other and to the outer neighbours in place of t and n.
-void LinkNewPair(const FlipQuad& q, Tri_n2* t1, Tri_n2* t2)
-{
-    t1->SetVertex0(q.c);
-    t1->SetVertex1(q.a);
-    t1->SetVertex2(q.d);
-    t2->SetVertex0(q.b);
-    t2->SetVertex1(q.c);
-    t2->SetVertex2(q.d);
-    t1->ComputeNormal();
-    t2->ComputeNormal();
-    t1->SetIndex(q.t->GetIndex());
-    t2->SetIndex(q.n->GetIndex());
-
-    t1->adjacent[0] = q.xca;
-    t1->adjacent[1] = q.xda;
-    t1->adjacent[2] = t2;
-    t2->adjacent[0] = q.xbc;
-    t2->adjacent[1] = t1;
-    t2->adjacent[2] = q.xbd;
-    ReplaceLink(q.xbc, q.t, t2);
-    ReplaceLink(q.xca, q.t, t1);
-    ReplaceLink(q.xda, q.n, t1);
-    ReplaceLink(q.xbd, q.n, t2);
 }
 
 // A new triangle joins its corners' triangle lists and quadrics.
@@ -224,18 +140,12 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh
     ClearLists();
 }
 
-//            c                        c
-//          /   \                    / | \                                                    .
-//   Xca  /  t    \  Xbc      Xca  / T1 | T2 \  Xbc
-//       a ------- b      ->      a    |    b
-//   Xda  \   N   /  Xbd      Xda  \    |   /  Xbd
-//          \   /                    \  |  /
-//            d                        d
-// t is flat (c lies on or near side a-b); t and N become T1 = (c, a, d) and T2 = (b, c, d).
+// Flat t and its neighbour across `side` become two triangles on the other diagonal (the sketch
+// is in framework/TriangleFlip.h).
 void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& record,
                                         PriorityQueue* queue)
 {
-    const FlipQuad q = QuadOf(t, side);
+    const Quad q = QuadOf<Tri_n2, Vertex_n2>(t, side);
     // Both new triangles before anything changes: a pool that runs dry leaves the mesh whole.
     std::unique_ptr<Tri_n2> made1(Allocated(new Tri_n2));
     std::unique_ptr<Tri_n2> made2(Allocated(new Tri_n2));
@@ -248,7 +158,7 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     TakeOutOldPair(q);
     Tri_n2* t1 = made1.get();
     Tri_n2* t2 = made2.get();
-    LinkNewPair(q, t1, t2);
+    LinkFlippedPair(q, t1, t2);
 
     // n's place in the repair's list goes to t2; a new flat triangle is repaired after the others.
     auto waiting = std::find(record.flatTris.begin(), record.flatTris.end(), q.n);

@@ -2,6 +2,7 @@
 
 #include "framework/Quadric.h"
 #include "framework/SegmentTargetSearch.h"
+#include "framework/TriangleFlip.h"
 #include "withalltests/MeshSimplifierWithAllTests.h"
 #include "withalltests/MeshWithAllTests.h"
 #include "withalltests/TriWithAllTests.h"
@@ -9,20 +10,6 @@
 #include "withalltests/VertexWithAllTests.h"
 
 namespace MO {
-
-namespace {
-
-void RemoveFirstLink(DualTriGraph::Node* neighbour, DualTriGraph::Node* from)
-{
-    for (DualTriGraph::Node*& link : neighbour->adjacent) {
-        if (link == from) {
-            link = nullptr;
-            return;
-        }
-    }
-}
-
-}  // namespace
 
 void MeshSimplifierWithAllTests::UpdatePair(VertPairWithAllTests* pair)
 {
@@ -91,7 +78,7 @@ void MeshSimplifierWithAllTests::RemoveTri(TriWithAllTests* t, PriorityQueue* qu
     auto corner = [t](int k) { return static_cast<VertexWithAllTests*>(t->vertices[k % 3]); };
     for (int k = 0; k < 3; ++k) {
         if (t->adjacent[k]) {
-            RemoveFirstLink(t->adjacent[k], t);
+            ReplaceLink(t->adjacent[k], t, nullptr);
         } else {
             VertPairWithAllTests* p = FindPair(corner(k), corner(k + 1));
             if (p && p != keep) {
