@@ -26,15 +26,25 @@ SegmentError::SegmentError(const Mat4& quadric, const Vec4& origin, const Vec4& 
     c = Dot4(u, qu);
 }
 
-double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
+namespace {
+
+// The search itself, for a segment of some length.
+double SearchFraction(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
 {
-    if (!(Length3(direction) > 0.0))
-        return 0.0;  // coincident vertices: every fraction is vertex0
     SegmentError error(quadric, origin, direction);
     double lo = 0.0;
     double hi = 1.0;
     GoldenSectionSearchOf(lo, hi, kSearchTolerance, [&error](double t) { return error.At(t); });
     return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+double SegmentTargetFraction(const Mat4& quadric, const Vec4& origin, const Vec4& direction)
+{
+    if (!(Length3(direction) > 0.0))
+        return 0.0;  // coincident vertices: every fraction is vertex0
+    return SearchFraction(quadric, origin, direction);
 }
 
 void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& out)
@@ -52,7 +62,7 @@ void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4
         out.w = 1.0;
         return;
     }
-    PlaceOnSegment(p0, direction, SegmentTargetFraction(quadric, p0, direction), out);
+    PlaceOnSegment(p0, direction, SearchFraction(quadric, p0, direction), out);
 }
 
 }  // namespace MO

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "framework/Quadric.h"
 #include "framework/SegmentTargetSearch.h"
 
 namespace {
@@ -26,13 +27,6 @@ Mat4 RandomQuadric(std::mt19937& rng)
     return q;
 }
 
-double FullError(const Mat4& q, const Vec4& p)
-{
-    Vec4 qp;
-    MO::Mat4MulVec(q, p, qp);
-    return MO::Dot4(p, qp);
-}
-
 TEST(SegmentTargetSearch, QuadraticInTheFractionIsTheQuadricErrorAlongTheSegment)
 {
     std::mt19937 rng(7);
@@ -45,7 +39,7 @@ TEST(SegmentTargetSearch, QuadraticInTheFractionIsTheQuadricErrorAlongTheSegment
         for (double t : {0.0, 0.25, 0.5, 1.0}) {
             Vec4 p;
             MO::PlaceOnSegment(origin, direction, t, p);
-            const double full = FullError(q, p);
+            const double full = MO::QuadricError(q, p);
             EXPECT_NEAR(error.At(t), full, 1e-9 * (1.0 + std::fabs(full))) << "t = " << t;
         }
     }
@@ -54,11 +48,7 @@ TEST(SegmentTargetSearch, QuadraticInTheFractionIsTheQuadricErrorAlongTheSegment
 TEST(SegmentTargetSearch, FindsTheLeastErrorOnTheSegmentAndNeverLeavesIt)
 {
     // The plane x = 0.3 between vertex0 at x = 0 and vertex1 at x = 1.
-    Mat4 q;
-    const double plane[4] = {1.0, 0.0, 0.0, -0.3};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            q.m[4 * i + j] = plane[i] * plane[j];
+    const Mat4 q = MO::QuadricOfPlane(Vec4{1.0, 0.0, 0.0, -0.3});
     const Vec4 origin{0.0, 0.0, 0.0, 1.0};
     EXPECT_NEAR(MO::SegmentTargetFraction(q, origin, Vec4{1.0, 0.0, 0.0, 1.0}), 0.3, 1e-6);
     // The plane lies beyond vertex1: the search stops at the segment's end.
@@ -67,13 +57,9 @@ TEST(SegmentTargetSearch, FindsTheLeastErrorOnTheSegmentAndNeverLeavesIt)
     EXPECT_EQ(MO::SegmentTargetFraction(q, origin, Vec4{0.0, 0.0, 0.0, 1.0}), 0.0);
 }
 
-TEST(SegmentTargetSearchTest, PairTargetLiesOnTheSegmentOrIsTheCoincidentVertex)
+TEST(SegmentTargetSearch, PairTargetLiesOnTheSegmentOrIsTheCoincidentVertex)
 {
-    Mat4 q;
-    const double plane[4] = {1.0, 0.0, 0.0, -0.3};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            q.m[4 * i + j] = plane[i] * plane[j];
+    const Mat4 q = MO::QuadricOfPlane(Vec4{1.0, 0.0, 0.0, -0.3});
     Vec4 target;
     MO::FindSegmentTarget(q, Vec4{0.0, 2.0, 0.0, 1.0}, Vec4{1.0, 2.0, 0.0, 1.0}, target);
     EXPECT_NEAR(target.x, 0.3, 1e-6);
