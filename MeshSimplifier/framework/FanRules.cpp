@@ -26,7 +26,9 @@ bool SideUseLess(const FanSideUse& x, const FanSideUse& y)
 
 bool SideUsesStayManifold(std::vector<FanSideUse>& uses)
 {
-    std::sort(uses.begin(), uses.end(), SideUseLess);
+    // Through a lambda, not the function's address, so that the comparison is inlined.
+    std::sort(uses.begin(), uses.end(),
+              [](const FanSideUse& x, const FanSideUse& y) { return SideUseLess(x, y); });
     for (std::size_t first = 0; first < uses.size();) {
         std::size_t last = first + 1;
         int openUsers = uses[first].open ? 1 : 0;
