@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "HtmlReport.h"
+#include "PageDestination.h"
 
 std::string BatchOutputPath(const std::string& input, const std::string& outputDir)
 {

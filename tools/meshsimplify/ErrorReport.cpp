@@ -4,12 +4,18 @@
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <new>
+#include <vector>
 
 #include "HtmlReport.h"
 #include "ProgressBar.h"
+#include "ReportJson.h"
+#include "StagedOutput.h"
 
 namespace {
 
@@ -37,47 +43,55 @@ std::string Percent(double value, double diagonal)
     return buffer;
 }
 
-}  // namespace
-
-std::string ReportJsonNumber(double value)
+PageFacts FactsOf(const JobResult& r, const std::string& border)
 {
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    return buffer;
+    PageFacts f;
+    f.input = r.input;
+    f.output = r.output;
+    f.border = border;
+    f.status = r.status;
+    f.interrupted = r.interrupted;
+    f.inputVertices = r.inputVertices;
+    f.inputFaces = r.inputFaces;
+    f.inputTriangles = r.inputTriangles;
+    f.droppedFaces = r.droppedFaces;
+    f.target = r.target;
+    f.outputVertices = r.outputVertices;
+    f.outputTriangles = r.outputTriangles;
+    f.loadSeconds = r.loadSeconds;
+    f.simplifySeconds = r.simplifySeconds;
+    f.prepareSeconds = r.prepareSeconds;
+    f.contractSeconds = r.contractSeconds;
+    f.buildSeconds = r.buildSeconds;
+    f.writeSeconds = r.writeSeconds;
+    f.distance = r.distance;
+    return f;
 }
 
-std::string ReportJsonText(const std::string& text)
+// Writes the page staged, so that it is never left half-written.
+std::string WritePage(const std::string& path, const JobResult& result, const std::string& border,
+                      const CompactMesh& input, const CompactMesh& output,
+                      const std::vector<float>& triangleDistance)
 {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
+    if (!HtmlReportAvailable())
+        return HtmlReportUnavailableReason();
+    StagedOutput staged(path);
+    if (!staged.Error().empty())
+        return staged.Error();
+    {
+        std::ofstream out(staged.StagingPath(), std::ios::binary);
+        const std::string problem =
+            WriteHtmlReport(out, FactsOf(result, border), input, output, triangleDistance);
+        if (!problem.empty())
+            return problem;
+        out.close();
+        if (!out)
+            return "cannot be written: " + std::string(std::strerror(errno));
     }
-    return out + "\"";
-}
-
-namespace {
-
-std::string OneSidedJson(const OneSidedDistance& d, double diagonal)
-{
-    auto relative = [diagonal](double value) {
-        return ReportJsonNumber(diagonal > 0.0 ? value / diagonal : 0.0);
-    };
-    return "{\"max\": " + ReportJsonNumber(d.max) + ", \"mean\": " + ReportJsonNumber(d.mean) +
-           ", \"rms\": " + ReportJsonNumber(d.rms) + ", \"max_relative\": " + relative(d.max) +
-           ", \"mean_relative\": " + relative(d.mean) + ", \"rms_relative\": " + relative(d.rms) +
-           ", \"area_samples\": " + std::to_string(d.areaSamples) +
-           ", \"vertex_samples\": " + std::to_string(d.vertexSamples) + "}";
+    std::string error;
+    if (!staged.Commit(error))
+        return error;
+    return {};
 }
 
 }  // namespace
@@ -150,9 +164,8 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy, const Pol
         return;
 
     const auto pageStart = Clock::now();
-    const std::string problem =
-        WriteHtmlReport(settings.page, result, BorderName(settings.qslimType), input, outputCopy,
-                        measured.toTriangles);
+    const std::string problem = WritePage(settings.page, result, BorderName(settings.qslimType),
+                                          input, outputCopy, measured.toTriangles);
     result.pageSeconds = SecondsSince(pageStart);
     if (!problem.empty()) {
         result.ok = false;
@@ -195,22 +208,6 @@ std::string ErrorBatchText(const JobResult& r)
         return {};
     return "  Hausdorff " + Distance(r.distance.hausdorff) + " (" +
            Percent(r.distance.hausdorff, r.distance.diagonal) + ")";
-}
-
-std::string DistanceJson(const MeasuredError& d, const std::string& indent)
-{
-    const std::string inner = indent + "  ";
-    std::string j = "{\n";
-    j += inner + "\"hausdorff\": " + ReportJsonNumber(d.hausdorff) + ",\n";
-    j += inner + "\"hausdorff_relative\": " +
-         ReportJsonNumber(d.diagonal > 0.0 ? d.hausdorff / d.diagonal : 0.0) + ",\n";
-    j += inner + "\"diagonal\": " + ReportJsonNumber(d.diagonal) + ",\n";
-    j += inner + "\"input_to_output\": " + OneSidedJson(d.inputToOutput, d.diagonal) + ",\n";
-    j += inner + "\"output_to_input\": " + OneSidedJson(d.outputToInput, d.diagonal) + ",\n";
-    j += inner + "\"samples_per_direction\": " + std::to_string(d.samples) + ",\n";
-    j += inner + "\"seed\": " + std::to_string(d.seed) + ",\n";
-    j += inner + "\"seconds\": " + ReportJsonNumber(d.seconds) + "\n";
-    return j + indent + "}";
 }
 
 std::string ErrorJsonFields(const JobResult& r, const std::string& indent)

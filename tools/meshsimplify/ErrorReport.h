@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "JobResult.h"
+#include "JobSettings.h"
 #include "PolygonMesh.h"
-#include "SimplifyJob.h"
 #include "SurfaceDistance.h"
 
 // Measures output (the result as written) against input (the compact copy of the triangulated
@@ -29,11 +30,3 @@ std::string ErrorBatchText(const JobResult& result);
 // JSON fields for a job's object, each line starting with indent + two spaces and ending with
 // ",\n": "distance" (an object) when measured, "distance_note", "page" and "page_seconds".
 std::string ErrorJsonFields(const JobResult& result, const std::string& indent);
-
-// The "distance" object of the JSON document; nested lines start with indent + two spaces.
-std::string DistanceJson(const MeasuredError& distance, const std::string& indent);
-
-// JSON spellings shared with the page: a number with nine significant digits (null when not
-// finite) and a string with quotes, backslashes and control characters escaped.
-std::string ReportJsonNumber(double value);
-std::string ReportJsonText(const std::string& text);

@@ -11,9 +11,9 @@
 
 #include "BatchRunner.h"
 #include "DemoMesh.h"
-#include "HtmlReport.h"
 #include "Interrupt.h"
 #include "Options.h"
+#include "PageDestination.h"
 #include "ProgressBar.h"
 #include "SimplifyJob.h"
 #include "Summary.h"

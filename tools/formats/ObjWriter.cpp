@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "MeshWriter.h"
+#include "MaterialName.h"
 #include "NumberText.h"
 
 namespace {

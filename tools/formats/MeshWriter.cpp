@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "MaterialName.h"
 #include "MeshFormat.h"
 #include "NumberText.h"
 #include "ObjWriter.h"
@@ -237,17 +237,6 @@ std::string WriteOff(const PolygonMesh& mesh, const std::string& path)
 }
 
 }  // namespace
-
-std::string MaterialName(const G3ExData& data)
-{
-    if (!data.name.empty())
-        return data.name;
-    if (data.materialId >= 0)
-        return "material_" + std::to_string(data.materialId);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "color_%08" PRIX32, data.rgba);
-    return buffer;
-}
 
 std::string WriteMesh(const PolygonMesh& mesh, const std::string& path)
 {

@@ -1,25 +1,14 @@
 #include "HtmlReport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-#include <system_error>
 
-#include "ErrorReport.h"
-#include "StagedOutput.h"
+#include "ReportJson.h"
 #include "StatusText.h"
 #ifdef MESHSIMPLIFY_HTML_REPORT
 #include "ReportPage.h"
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,7 +55,7 @@ void WriteArray(std::ostream& out, const char* id, const std::vector<T>& values)
     out << "</script>\n";
 }
 
-std::string PageData(const JobResult& r, const std::string& border, double legendMax)
+std::string PageData(const PageFacts& r, double legendMax)
 {
     auto field = [](const char* name, const std::string& value) {
         return std::string("  \"") + name + "\": " + value + ",\n";
@@ -74,7 +63,7 @@ std::string PageData(const JobResult& r, const std::string& border, double legen
     std::string j = "{\n";
     j += field("input", ReportJsonText(r.input));
     j += field("output", ReportJsonText(r.output));
-    j += field("border", ReportJsonText(border));
+    j += field("border", ReportJsonText(r.border));
     j += field("status", std::to_string(r.status));
     j += field("status_text", ReportJsonText(StatusText(r.status)));
     j += field("interrupted", r.interrupted ? "true" : "false");
@@ -107,14 +96,6 @@ std::string PageData(const JobResult& r, const std::string& border, double legen
 
 #endif  // MESHSIMPLIFY_HTML_REPORT
 
-bool LooksLikePage(const fs::path& path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".html" || ext == ".htm";
-}
-
 }  // namespace
 
 bool HtmlReportAvailable()
@@ -133,48 +114,10 @@ std::string HtmlReportUnavailableReason()
            "run.sh does), then configure and build again";
 }
 
-std::string PreparePageDestination(const Options& options)
-{
-    if (options.html.empty())
-        return {};
-    const bool batch = !options.inputs.empty() && !options.outputDir.empty();
-    if (!batch) {
-        const std::string problem = StagedOutput::CheckWritable(options.html);
-        if (!problem.empty())
-            return options.html + ": the page " + problem;
-        std::error_code ec;
-        const std::string output = options.output;
-        if (!output.empty() &&
-            fs::weakly_canonical(options.html, ec) == fs::weakly_canonical(output, ec))
-            return options.html + ": the page would overwrite the output file";
-        return {};
-    }
-    const fs::path dir(options.html);
-    if (LooksLikePage(dir))
-        return options.html + ": in a batch (--output-dir), --html names a folder for one page "
-                              "per input file, not a page";
-    std::error_code ec;
-    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
-        return options.html + ": --html in a batch needs a folder, and this is a file";
-    fs::create_directories(dir, ec);
-    if (ec)
-        return options.html + ": cannot create the folder for the pages: " + ec.message();
-    if (access(dir.c_str(), W_OK) != 0)
-        return options.html +
-               ": the folder for the pages cannot be written: " + std::strerror(errno);
-    return {};
-}
-
-std::string BatchPagePath(const std::string& input, const std::string& pageDir)
-{
-    return (fs::path(pageDir) / (fs::path(input).filename().string() + ".html")).string();
-}
-
 namespace {
 
-void WritePage(std::ostream& out, const JobResult& result, const std::string& border,
-               const CompactMesh& input, const CompactMesh& output,
-               const std::vector<float>& triangleDistance)
+void WritePage(std::ostream& out, const PageFacts& facts, const CompactMesh& input,
+               const CompactMesh& output, const std::vector<float>& triangleDistance)
 {
 #ifdef MESHSIMPLIFY_HTML_REPORT
     float legendMax = 0.0f;
@@ -182,7 +125,7 @@ void WritePage(std::ostream& out, const JobResult& result, const std::string& bo
         legendMax = std::max(legendMax, d);
     out << ReportPageHead();
     out << "<script type=\"application/json\" id=\"ms-report\">\n"
-        << PageData(result, border, legendMax) << "\n</script>\n";
+        << PageData(facts, legendMax) << "\n</script>\n";
     WriteArray(out, "ms-input-positions", input.positions);
     WriteArray(out, "ms-input-triangles", input.triangles);
     WriteArray(out, "ms-output-positions", output.positions);
@@ -191,8 +134,7 @@ void WritePage(std::ostream& out, const JobResult& result, const std::string& bo
     out << ReportPageTail();
 #else
     (void)out;
-    (void)result;
-    (void)border;
+    (void)facts;
     (void)input;
     (void)output;
     (void)triangleDistance;
@@ -201,35 +143,13 @@ void WritePage(std::ostream& out, const JobResult& result, const std::string& bo
 
 }  // namespace
 
-std::string HtmlReportText(const JobResult& result, const std::string& border,
-                           const CompactMesh& input, const CompactMesh& output,
-                           const std::vector<float>& triangleDistance)
-{
-    std::ostringstream text;
-    WritePage(text, result, border, input, output, triangleDistance);
-    return text.str();
-}
-
-std::string WriteHtmlReport(const std::string& path, const JobResult& result,
-                            const std::string& border, const CompactMesh& input,
+std::string WriteHtmlReport(std::ostream& out, const PageFacts& facts, const CompactMesh& input,
                             const CompactMesh& output, const std::vector<float>& triangleDistance)
 {
     if (!HtmlReportAvailable())
         return HtmlReportUnavailableReason();
     if (triangleDistance.size() != output.TriangleCount())
         return "the page needs one distance per result triangle";
-    StagedOutput staged(path);
-    if (!staged.Error().empty())
-        return staged.Error();
-    {
-        std::ofstream out(staged.StagingPath(), std::ios::binary);
-        WritePage(out, result, border, input, output, triangleDistance);
-        out.close();
-        if (!out)
-            return "cannot be written: " + std::string(std::strerror(errno));
-    }
-    std::string error;
-    if (!staged.Commit(error))
-        return error;
+    WritePage(out, facts, input, output, triangleDistance);
     return {};
 }

@@ -14,7 +14,3 @@
 // Writes to path (and its companion files in the same folder). Returns an empty string on
 // success, else one line naming the problem. Does not stage: see StagedOutput.
 std::string WriteMesh(const PolygonMesh& mesh, const std::string& path);
-
-// The material name written for an attribute entry: its name, or "material_<id>" when it has
-// none, or "color_RRGGBBAA" when it has neither name nor id.
-std::string MaterialName(const G3ExData& data);
