@@ -10,28 +10,15 @@
 
 namespace MO {
 
-std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue* queue,
-                                                             const VertPair_n2* inFlight) const
+namespace {
+
+using LiveVertices = std::unordered_set<const Vertex_n2*>;
+using LivePairs = std::unordered_set<const VertPair_n2*>;
+
+// Every live pair joins two distinct live vertices, each of which lists it once.
+void CheckPairEnds(const LivePairs& pairs, const LiveVertices& live,
+                   std::vector<std::string>& problems)
 {
-    std::vector<std::string> problems;
-    if (!vertPairs.CheckInvariants())
-        problems.push_back("pair list links or count are inconsistent");
-    if (!defectVertices.empty())
-        problems.push_back("defectVertices is not empty outside set-up");
-    if (!problems.empty() || !mesh)
-        return problems;
-    if (!mesh->vertices.CheckInvariants()) {
-        problems.push_back("mesh vertex list links or count are inconsistent");
-        return problems;
-    }
-
-    std::unordered_set<const Vertex_n2*> live;
-    for (const List::Node* n = mesh->vertices.first; n; n = n->next)
-        live.insert(static_cast<const Vertex_n2*>(n));
-    std::unordered_set<const VertPair_n2*> pairs;
-    for (const List::Node* n = vertPairs.first; n; n = n->next)
-        pairs.insert(static_cast<const VertPair_n2*>(n));
-
     for (const VertPair_n2* p : pairs) {
         if (!p->vertex0 || !p->vertex1 || p->vertex0 == p->vertex1) {
             problems.push_back("a pair lacks two distinct vertices");
@@ -48,6 +35,12 @@ std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue
                                    " times by its vertex " + std::to_string(v->index));
         }
     }
+}
+
+// Every pair a live vertex lists is alive and contains it.
+void CheckVertexPairLists(const LiveVertices& live, const LivePairs& pairs,
+                          std::vector<std::string>& problems)
+{
     for (const Vertex_n2* v : live) {
         for (const VertPair_n2* p : v->pairs) {
             if (!pairs.count(p))
@@ -58,6 +51,55 @@ std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue
                                    " lists a pair that does not contain it");
         }
     }
+}
+
+// The tree's links, counts and key order (re-keying moves a pair up or down, so the order holds
+// between steps), then its membership: exactly the live pairs but the one in flight.
+void CheckQueue(const PriorityQueue& queue, const LivePairs& pairs, const VertPair_n2* inFlight,
+                std::vector<std::string>& problems)
+{
+    std::vector<const PriorityQueue::Node*> queued;
+    if (!queue.CheckTree(true, problems, queued))
+        return;
+    for (const PriorityQueue::Node* node : queued) {
+        const auto* p = VertPair_n2::FromQueueNode(const_cast<PriorityQueue::Node*>(node));
+        if (!pairs.count(p))
+            problems.push_back("queue holds a pair that is not alive");
+        else if (p == inFlight)
+            problems.push_back("queue holds the pair being contracted");
+    }
+    const std::size_t expected = pairs.size() - (inFlight && pairs.count(inFlight) ? 1 : 0);
+    if (queued.size() != expected)
+        problems.push_back("queue holds " + std::to_string(queued.size()) + " pairs instead of " +
+                           std::to_string(expected));
+}
+
+}  // namespace
+
+std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue* queue,
+                                                             const VertPair_n2* inFlight) const
+{
+    std::vector<std::string> problems;
+    if (!vertPairs.CheckInvariants())
+        problems.push_back("pair list links or count are inconsistent");
+    if (!defectVertices.empty())
+        problems.push_back("defectVertices is not empty outside set-up");
+    if (!problems.empty() || !mesh)
+        return problems;
+    if (!mesh->vertices.CheckInvariants()) {
+        problems.push_back("mesh vertex list links or count are inconsistent");
+        return problems;
+    }
+
+    LiveVertices live;
+    for (const List::Node* n = mesh->vertices.first; n; n = n->next)
+        live.insert(static_cast<const Vertex_n2*>(n));
+    LivePairs pairs;
+    for (const List::Node* n = vertPairs.first; n; n = n->next)
+        pairs.insert(static_cast<const VertPair_n2*>(n));
+
+    CheckPairEnds(pairs, live, problems);
+    CheckVertexPairLists(live, pairs, problems);
     for (const auto& [pairKey, p] : pairMap) {
         if (!pairs.count(p))
             problems.push_back("pairMap points at a pair that is not alive");
@@ -71,24 +113,8 @@ std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue
         if (!live.count(v))
             problems.push_back("boundaryVertices holds a vertex that is not in the mesh");
 
-    if (!queue)
-        return problems;
-    // The tree's links, counts and key order (re-keying moves a pair up or down, so the order
-    // holds between steps), then its membership: exactly the live pairs but the one in flight.
-    std::vector<const PriorityQueue::Node*> queued;
-    if (!queue->CheckTree(true, problems, queued))
-        return problems;
-    for (const PriorityQueue::Node* node : queued) {
-        const auto* p = VertPair_n2::FromQueueNode(const_cast<PriorityQueue::Node*>(node));
-        if (!pairs.count(p))
-            problems.push_back("queue holds a pair that is not alive");
-        else if (p == inFlight)
-            problems.push_back("queue holds the pair being contracted");
-    }
-    const std::size_t expected = pairs.size() - (inFlight && pairs.count(inFlight) ? 1 : 0);
-    if (queued.size() != expected)
-        problems.push_back("queue holds " + std::to_string(queued.size()) + " pairs instead of " +
-                           std::to_string(expected));
+    if (queue)
+        CheckQueue(*queue, pairs, inFlight, problems);
     return problems;
 }
 

@@ -40,13 +40,13 @@ Point3 ProjectionNormal(const std::vector<Point3>& pts, int planeMethod) {
     return newell;
 }
 
+}  // namespace
+
 // One facet's use of an undirected side.
-struct SideUse {
+struct G3Surface::SideUse {
     G3Facet* facet;
     int side;
 };
-
-}  // namespace
 
 G3Surface::~G3Surface() = default;
 
@@ -95,16 +95,30 @@ void G3Surface::RebuildEdges(CHECK_LEVEL level) {
     }
 }
 
-void G3Surface::MakeEdges(bool checkTopology) {
-    // Number the live facets' sides in collection order and group them by undirected side
-    // (the pair of vertex positions), groups in order of first appearance.
-    std::vector<int> lowerCounts(static_cast<std::size_t>(vertices_.GetCount()), 0);
+// The live facets' sides, numbered in collection order.
+struct G3Surface::SideTable {
     // Per facet position: the number of its first side; sides of null entries are none.
-    std::vector<int> firstSide(static_cast<std::size_t>(facets_.GetCount()) + 1, 0);
+    std::vector<int> firstSide;
+    // The facet position of every side, to find a side's facet and corner again.
+    std::vector<int> facetOfSide;
+
+    SideUse At(const GArrayCollection& facets, int side) const {
+        const int position = facetOfSide[static_cast<std::size_t>(side)];
+        auto* facet = static_cast<G3Facet*>(facets.get(position));
+        return SideUse{facet, side - firstSide[static_cast<std::size_t>(position)]};
+    }
+};
+
+// Numbers the sides into table.firstSide and returns, per vertex position, how many sides have
+// it as their lower end (what SideGroups sizes its buckets by).
+std::vector<int> G3Surface::NumberSides(const GArrayCollection& facets, int vertexCount,
+                                        SideTable& table) {
+    std::vector<int> lowerCounts(static_cast<std::size_t>(vertexCount), 0);
+    table.firstSide.assign(static_cast<std::size_t>(facets.GetCount()) + 1, 0);
     int sideCount = 0;
-    for (int i = 0; i < facets_.GetCount(); ++i) {
-        firstSide[static_cast<std::size_t>(i)] = sideCount;
-        const auto* facet = static_cast<const G3Facet*>(facets_.get(i));
+    for (int i = 0; i < facets.GetCount(); ++i) {
+        table.firstSide[static_cast<std::size_t>(i)] = sideCount;
+        const auto* facet = static_cast<const G3Facet*>(facets.get(i));
         if (facet == nullptr) {
             continue;
         }
@@ -117,13 +131,18 @@ void G3Surface::MakeEdges(bool checkTopology) {
         }
         sideCount += n;
     }
-    firstSide.back() = sideCount;
-    // The facet position of every side, to find a side's facet and corner again.
-    std::vector<int> facetOfSide(static_cast<std::size_t>(sideCount));
-    polykern_detail::SideGroups groups(lowerCounts);
-    lowerCounts = std::vector<int>();
-    for (int i = 0; i < facets_.GetCount(); ++i) {
-        auto* facet = static_cast<G3Facet*>(facets_.get(i));
+    table.firstSide.back() = sideCount;
+    return lowerCounts;
+}
+
+// Groups the sides by undirected side (the pair of vertex positions), groups in order of first
+// appearance; returns the number of sides whose two ends are one vertex.
+int G3Surface::GroupSides(const GArrayCollection& facets, SideTable& table,
+                          polykern_detail::SideGroups& groups) {
+    table.facetOfSide.assign(static_cast<std::size_t>(table.firstSide.back()), 0);
+    int degenerate = 0;
+    for (int i = 0; i < facets.GetCount(); ++i) {
+        const auto* facet = static_cast<const G3Facet*>(facets.get(i));
         if (facet == nullptr) {
             continue;
         }
@@ -132,16 +151,21 @@ void G3Surface::MakeEdges(bool checkTopology) {
         for (int k = 0; k < n; ++k) {
             const G3Vertex* a = corners[k];
             const G3Vertex* b = corners[(k + 1) % n];
-            const int side = firstSide[static_cast<std::size_t>(i)] + k;
-            facetOfSide[static_cast<std::size_t>(side)] = i;
+            table.facetOfSide[static_cast<std::size_t>(
+                table.firstSide[static_cast<std::size_t>(i)] + k)] = i;
             groups.Add(a->GetPosition(), b->GetPosition());
-            if (checkTopology && a == b) {
-                ++report_.degenerateSides;
+            if (a == b) {
+                ++degenerate;
             }
         }
     }
+    return degenerate;
+}
 
-    // A side of k facets makes ceil(k / 2) edges; all of them live in one block.
+namespace {
+
+// A side of k facets makes ceil(k / 2) edges.
+std::size_t EdgeCount(const polykern_detail::SideGroups& groups) {
     std::size_t edgeCount = 0;
     for (int group = 0; group < groups.GroupCount(); ++group) {
         for (int use = groups.First(group); use >= 0; use = groups.Next(use)) {
@@ -152,6 +176,40 @@ void G3Surface::MakeEdges(bool checkTopology) {
             }
         }
     }
+    return edgeCount;
+}
+
+// Builds the edge along the side that first (and second, when not null) use in slot, lists it
+// and links both facets to it. True when the two facets run along it in the same direction:
+// consistently oriented neighbours run along a shared side in opposite directions, so one of
+// them is flipped.
+}  // namespace
+
+bool G3Surface::LinkEdge(G3Edge* slot, GArrayCollection& edges, const SideUse& first,
+                         const SideUse& second) {
+    const int n = first.facet->GetVertexCount();
+    G3Vertex* v1 = first.facet->Vertices()[first.side];
+    G3Vertex* v2 = first.facet->Vertices()[(first.side + 1) % n];
+    G3Edge* edge = new (slot) G3Edge(v1, v2, first.facet, second.facet);
+    edges.Add(edge);
+    first.facet->Edges()[first.side] = edge;
+    if (second.facet == nullptr) {
+        return false;
+    }
+    second.facet->Edges()[second.side] = edge;
+    return v1 != v2 && second.facet->Vertices()[second.side] == v1;
+}
+
+void G3Surface::MakeEdges(bool checkTopology) {
+    SideTable table;
+    polykern_detail::SideGroups groups(NumberSides(facets_, vertices_.GetCount(), table));
+    const int degenerateSides = GroupSides(facets_, table, groups);
+    if (checkTopology) {
+        report_.degenerateSides += degenerateSides;
+    }
+
+    // All edges live in one block.
+    const std::size_t edgeCount = EdgeCount(groups);
     edges_.Reserve(static_cast<int>(edgeCount));
     edgeBlock_ = static_cast<G3Edge*>(::operator new(edgeCount * sizeof(G3Edge)));
 
@@ -161,11 +219,6 @@ void G3Surface::MakeEdges(bool checkTopology) {
             facet->ResetEdges();
         }
     }
-    const auto sideAt = [&](int side) {
-        const int position = facetOfSide[static_cast<std::size_t>(side)];
-        auto* facet = static_cast<G3Facet*>(facets_.get(position));
-        return SideUse{facet, side - firstSide[static_cast<std::size_t>(position)]};
-    };
     for (int group = 0; group < groups.GroupCount(); ++group) {
         const int firstUse = groups.First(group);
         if (checkTopology && groups.Next(firstUse) >= 0 &&
@@ -173,26 +226,15 @@ void G3Surface::MakeEdges(bool checkTopology) {
             ++report_.nonManifoldSides;
         }
         for (int use = firstUse; use >= 0;) {
-            const SideUse first = sideAt(use);
+            const SideUse first = table.At(facets_, use);
             const int secondUse = groups.Next(use);
-            const SideUse second = secondUse >= 0 ? sideAt(secondUse) : SideUse{nullptr, 0};
+            const SideUse second =
+                secondUse >= 0 ? table.At(facets_, secondUse) : SideUse{nullptr, 0};
             use = secondUse >= 0 ? groups.Next(secondUse) : -1;
-
-            const int n = first.facet->GetVertexCount();
-            G3Vertex* v1 = first.facet->Vertices()[first.side];
-            G3Vertex* v2 = first.facet->Vertices()[(first.side + 1) % n];
-            G3Edge* edge =
-                new (edgeBlock_ + edgeBlockSize_) G3Edge(v1, v2, first.facet, second.facet);
+            const bool misoriented = LinkEdge(edgeBlock_ + edgeBlockSize_, edges_, first, second);
             ++edgeBlockSize_;
-            edges_.Add(edge);
-            first.facet->Edges()[first.side] = edge;
-            if (second.facet != nullptr) {
-                second.facet->Edges()[second.side] = edge;
-                // Consistently oriented neighbours run along a shared side in opposite
-                // directions; the same direction means one of them is flipped.
-                if (checkTopology && v1 != v2 && second.facet->Vertices()[second.side] == v1) {
-                    ++report_.misorientedSides;
-                }
+            if (checkTopology && misoriented) {
+                ++report_.misorientedSides;
             }
         }
     }

@@ -9,14 +9,20 @@
 // Allocated with plain new and released with delete; the destructor deletes every vertex,
 // facet and edge. Not safe for concurrent use.
 
+#include <vector>
+
 #include "Polykern/CHECK_LEVEL.h"
 #include "Polykern/G3CheckReport.h"
 #include "Polykern/G3Shell.h"
 
+class G3Edge;
 class G3Facet;
 class G3Normal;
 class G3TexCoo;
 class G3Vertex;
+namespace polykern_detail {
+class SideGroups;
+}
 
 class G3Surface : public G3Shell {
 public:
@@ -76,7 +82,17 @@ public:
 
 private:
     void RebuildEdges(CHECK_LEVEL level);
+    // MakeEdges' steps: number the facets' sides, group them by undirected side, count and
+    // link the edges.
+    struct SideUse;
+    struct SideTable;
     void MakeEdges(bool checkTopology);
+    static std::vector<int> NumberSides(const GArrayCollection& facets, int vertexCount,
+                                        SideTable& table);
+    static int GroupSides(const GArrayCollection& facets, SideTable& table,
+                          polykern_detail::SideGroups& groups);
+    static bool LinkEdge(G3Edge* slot, GArrayCollection& edges, const SideUse& first,
+                         const SideUse& second);
     void CountGeometricDefects();
 
     G3CheckReport report_;

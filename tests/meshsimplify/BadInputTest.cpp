@@ -108,7 +108,8 @@ TEST_P(BadInputTest, FailsClearlyAndWritesNothing)
     EXPECT_TRUE(LeftoverStaging().empty());
 }
 
-std::vector<BadCase> Cases()
+// Files that are missing, empty, of the wrong kind or hold numbers that are not finite.
+std::vector<BadCase> FileCases()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -185,7 +186,13 @@ std::vector<BadCase> Cases()
          {"inf.stl", "-o", "out.obj"},
          1,
          {"inf.stl", "not a finite number"}},
-        // Hostile and damaged files: refused before any large allocation, naming what is wrong.
+    };
+}
+
+// Hostile and damaged OFF files: refused before any large allocation, naming what is wrong.
+std::vector<BadCase> DamagedOffCases()
+{
+    return {
         {"off_count_beyond_int",
          [](const std::string& d) {
              WriteText(d + "/huge.off", "OFF\n3500000000000 1 0\n0 0 0\n3 0 0 0\n");
@@ -233,6 +240,13 @@ std::vector<BadCase> Cases()
          {"bin.off", "-o", "out.obj"},
          1,
          {"bin.off", "binary OFF"}},
+    };
+}
+
+// Hostile and damaged PLY files, as above.
+std::vector<BadCase> DamagedPlyCases()
+{
+    return {
         {"ply_header_never_ends",
          [](const std::string& d) {
              std::string text = "ply\nformat ascii 1.0\nelement vertex 3\n";
@@ -263,7 +277,14 @@ std::vector<BadCase> Cases()
          {"list.ply", "-o", "out.obj"},
          1,
          {"list.ply", "list of 4000000000"}},
-        // Index lists stored as reals: a huge value, NaN and a fraction name no vertex.
+    };
+}
+
+// PLY index lists stored as reals (a huge value, NaN and a fraction name no vertex),
+// counts beyond their type and elements without end.
+std::vector<BadCase> PlyIndexAndElementCases()
+{
+    return {
         {"ply_real_index_huge",
          [](const std::string& d) { WritePlyWithRealIndices(d, "0 1 2.5e106"); },
          {"real.ply", "-o", "out.obj"},
@@ -300,6 +321,13 @@ std::vector<BadCase> Cases()
          {"empty.ply", "-o", "out.obj"},
          1,
          {"empty.ply", "1000000000000 'vertex' items"}},
+    };
+}
+
+// Hostile and damaged glTF, GLB, STL and OBJ files, and inputs that are not files.
+std::vector<BadCase> DamagedContainerCases()
+{
+    return {
         {"glb_claims_huge_length",
          [](const std::string& d) { WriteText(d + "/huge.glb", GlbClaimingTooMuch()); },
          {"huge.glb", "-o", "out.obj"},
@@ -373,6 +401,13 @@ std::vector<BadCase> Cases()
          {"line.obj", "-o", "out.obj"},
          1,
          {"line.obj: all 3 triangles are flat", "no surface to write"}},
+    };
+}
+
+// Options out of range or in conflict.
+std::vector<BadCase> OptionCases()
+{
+    return {
         {"ratio_above_one",
          GoodObj,
          {"in.obj", "-o", "out.obj", "--ratio", "1.5"},
@@ -405,6 +440,13 @@ std::vector<BadCase> Cases()
          2,
          {"--border"}},
         {"no_output_given", GoodObj, {"in.obj"}, 2, {"-o"}},
+    };
+}
+
+// Outputs that cannot be written.
+std::vector<BadCase> OutputCases()
+{
+    return {
         {"output_folder_missing",
          GoodObj,
          {"in.obj", "-o", "nowhere/out.obj"},
@@ -438,6 +480,17 @@ std::vector<BadCase> Cases()
          1,
          {"out.obj", "cannot be written"}},
     };
+}
+
+std::vector<BadCase> Cases()
+{
+    std::vector<BadCase> all;
+    for (auto part : {FileCases, DamagedOffCases, DamagedPlyCases, PlyIndexAndElementCases,
+                      DamagedContainerCases, OptionCases, OutputCases}) {
+        std::vector<BadCase> cases = part();
+        all.insert(all.end(), cases.begin(), cases.end());
+    }
+    return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(Cases()),

@@ -531,6 +531,68 @@ long long DefaultSampleCount(long long triangles)
     return std::min(1000000LL, std::max(100000LL, 20 * triangles));
 }
 
+namespace {
+
+// What the page needs beside the figures: per thread, the largest distance per triangle of `to`
+// (merged by maximum, which does not depend on the order), and per vertex of `to` (each
+// written by one chunk only). Empty when no page is made.
+class SampleMaxima {
+public:
+    SampleMaxima(const CompactMesh* to, unsigned threads)
+        : to_(to),
+          triangleMax_(threads, std::vector<float>(to ? to->TriangleCount() : 0, 0.0f)),
+          vertexDistance_(to ? to->VertexCount() : 0, 0.0f)
+    {
+    }
+
+    float* TriangleMax(unsigned thread) { return to_ ? triangleMax_[thread].data() : nullptr; }
+    float* VertexDistance() { return to_ ? vertexDistance_.data() : nullptr; }
+
+    // Per triangle of `to`: the largest distance over every thread's samples and its corners.
+    std::vector<float> TriangleDistances() const
+    {
+        std::vector<float> distances(to_->TriangleCount(), 0.0f);
+        for (std::size_t t = 0; t < distances.size(); ++t) {
+            float value = 0.0f;
+            for (const std::vector<float>& own : triangleMax_)
+                value = std::max(value, own[t]);
+            for (std::size_t k = 0; k < 3; ++k)
+                value = std::max(value, vertexDistance_[to_->triangles[3 * t + k]]);
+            distances[t] = value;
+        }
+        return distances;
+    }
+
+private:
+    const CompactMesh* to_;
+    std::vector<std::vector<float>> triangleMax_;
+    std::vector<float> vertexDistance_;
+};
+
+// Runs every chunk of both directions on `threads` threads, each taking the next chunk left.
+void RunDirections(Direction& forward, Direction& backward, unsigned threads, SampleMaxima& maxima)
+{
+    const long long chunks = forward.Chunks() + backward.Chunks();
+    std::atomic<long long> next{0};
+    auto work = [&](unsigned thread) {
+        float* ownMax = maxima.TriangleMax(thread);
+        for (long long i = next++; i < chunks; i = next++) {
+            if (i < forward.Chunks())
+                forward.Run(i, nullptr, ownMax, nullptr);
+            else
+                backward.Run(i - forward.Chunks(), ownMax, nullptr, maxima.VertexDistance());
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+}  // namespace
+
 SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMesh& to,
                                        const SurfaceDistanceOptions& options)
 {
@@ -566,49 +628,16 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
 
         unsigned threads = options.threads > 0 ? static_cast<unsigned>(options.threads)
                                                : std::thread::hardware_concurrency();
-        threads = std::max(1u, threads);
-        const long long chunks = forward.Chunks() + backward.Chunks();
-        threads = static_cast<unsigned>(std::min<long long>(threads, chunks));
-
-        // Per thread, the largest distance per triangle of `to` (merged by maximum, which does
-        // not depend on the order), and per vertex of `to` (each written by one chunk only).
-        const std::size_t toTriangles = options.perTriangle ? to.TriangleCount() : 0;
-        std::vector<std::vector<float>> triangleMax(threads, std::vector<float>(toTriangles, 0.0f));
-        std::vector<float> vertexDistance(options.perTriangle ? to.VertexCount() : 0, 0.0f);
-
-        std::atomic<long long> next{0};
-        auto work = [&](unsigned thread) {
-            float* ownMax = options.perTriangle ? triangleMax[thread].data() : nullptr;
-            for (long long i = next++; i < chunks; i = next++) {
-                if (i < forward.Chunks())
-                    forward.Run(i, nullptr, ownMax, nullptr);
-                else
-                    backward.Run(i - forward.Chunks(), ownMax, nullptr,
-                                 options.perTriangle ? vertexDistance.data() : nullptr);
-            }
-        };
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(work, t);
-        work(0);
-        for (std::thread& worker : workers)
-            worker.join();
+        threads = static_cast<unsigned>(
+            std::min<long long>(std::max(1u, threads), forward.Chunks() + backward.Chunks()));
+        SampleMaxima maxima(options.perTriangle ? &to : nullptr, threads);
+        RunDirections(forward, backward, threads, maxima);
 
         result.fromTo = forward.Figures();
         result.toFrom = backward.Figures();
         result.hausdorff = std::max(result.fromTo.max, result.toFrom.max);
-        if (options.perTriangle) {
-            result.toTriangles.assign(toTriangles, 0.0f);
-            for (std::size_t t = 0; t < toTriangles; ++t) {
-                float value = 0.0f;
-                for (unsigned thread = 0; thread < threads; ++thread)
-                    value = std::max(value, triangleMax[thread][t]);
-                for (int k = 0; k < 3; ++k)
-                    value = std::max(
-                        value, vertexDistance[to.triangles[3 * t + static_cast<std::size_t>(k)]]);
-                result.toTriangles[t] = value;
-            }
-        }
+        if (options.perTriangle)
+            result.toTriangles = maxima.TriangleDistances();
     } catch (const std::bad_alloc&) {
         result = SurfaceDistance();
         result.error = "out of memory while measuring the distance";
