@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the C++ files changed since the committed style came in (or since a given commit), the
 # uncommitted ones included: layout with clang-format (.clang-format; host/ has its own), and the
-# names of the project's own code with clang-tidy (.clang-tidy), which reads the build's
-# compile_commands.json. Files are picked by folder: every C++ file of the project counts.
+# names and function lengths of the project's own code with clang-tidy (.clang-tidy), which reads
+# the build's compile_commands.json. Files are picked by folder: every C++ file of the project counts.
 #
 #   scripts/check-style.sh BUILD_DIR [BASE_COMMIT]
 #
@@ -52,10 +52,11 @@ for f in "${files[@]}"; do
     host/*|*/DllMain.cpp|*.h) continue ;;
   esac
   grep -q "\"file\": \"$root/$f\"" "$build/compile_commands.json" 2>/dev/null || continue
-  # Only the naming check decides; the compiler's own warnings are the build's business.
+  # Only the naming and function-length checks decide; the compiler's own warnings are the
+  # build's business.
   clang-tidy-14 -p "$build" --quiet --extra-arg=-Wno-error "$f" >"$tidy_log" 2>&1 || true
-  if grep -q "\[readability-identifier-naming" "$tidy_log"; then
-    grep "\[readability-identifier-naming" "$tidy_log" | sort -u | sed 's/^/style: /'
+  if grep -qE "\[readability-(identifier-naming|function-size)" "$tidy_log"; then
+    grep -E "\[readability-(identifier-naming|function-size)" "$tidy_log" | sort -u | sed 's/^/style: /'
     status=1
   fi
 done
