@@ -35,14 +35,48 @@ std::unique_ptr<G3Surface> MakeSurface(const PolygonMesh& mesh)
     return surface;
 }
 
-PolygonMesh SurfaceToMesh(const G3Surface& surface)
+namespace {
+
+// Numbers the vertices that facets use in collection order, ahead of the facet walk.
+void NumberInSurfaceOrder(const G3Surface& surface, std::vector<int>& denseIndex,
+                          PolygonMesh& mesh)
+{
+    const GArrayCollection* vertexList = surface.GetVertexList();
+    const GArrayCollection* facetList = surface.GetFacetList();
+    std::vector<G3Vertex*> corners;
+    for (int i = 0; i < facetList->GetCount(); ++i) {
+        const auto* facet = dynamic_cast<const G3Facet*>(facetList->get(i));
+        if (!facet)
+            continue;
+        corners.assign(static_cast<std::size_t>(facet->GetVertexCount()), nullptr);
+        facet->GetVertices(corners.data());
+        for (G3Vertex* v : corners)
+            denseIndex[static_cast<std::size_t>(v->GetPosition())] = 0;
+    }
+    for (int i = 0; i < vertexList->GetCount(); ++i) {
+        int& dense = denseIndex[static_cast<std::size_t>(i)];
+        const auto* v = dynamic_cast<const G3Vertex*>(vertexList->get(i));
+        if (dense < 0 || !v)
+            continue;
+        dense = static_cast<int>(mesh.positions.size());
+        const double* c = v->GetCoo();
+        mesh.positions.push_back({c[0], c[1], c[2]});
+    }
+}
+
+}  // namespace
+
+PolygonMesh SurfaceToMesh(const G3Surface& surface, bool surfaceOrder)
 {
     PolygonMesh mesh;
     const GArrayCollection* vertexList = surface.GetVertexList();
     const GArrayCollection* facetList = surface.GetFacetList();
 
-    // Position in the vertex collection -> dense index, filled as facets use the vertices.
+    // Position in the vertex collection -> dense index, filled as facets use the vertices
+    // (or beforehand, in collection order).
     std::vector<int> denseIndex(static_cast<std::size_t>(vertexList->GetCount()), -1);
+    if (surfaceOrder)
+        NumberInSurfaceOrder(surface, denseIndex, mesh);
     using Key = std::tuple<int, std::uint32_t, std::string>;
     std::map<Key, int> materialIndex;
     std::vector<G3Vertex*> corners;

@@ -12,6 +12,7 @@ class G3Surface;
 // passed CheckAndCleanMesh. Throws std::bad_alloc when the host runs out of memory.
 std::unique_ptr<G3Surface> MakeSurface(const PolygonMesh& mesh);
 
-// The live vertices and facets of a surface, vertices renumbered densely in collection order
-// (only those used by a facet); facets with equal extended data share one attribute entry.
-PolygonMesh SurfaceToMesh(const G3Surface& surface);
+// The live facets of a surface and the vertices they use, renumbered densely: by first use
+// (walking the facets), or, with surfaceOrder, in the order of the surface's vertex collection.
+// Facets with equal extended data share one attribute entry.
+PolygonMesh SurfaceToMesh(const G3Surface& surface, bool surfaceOrder = false);

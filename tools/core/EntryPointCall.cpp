@@ -1,0 +1,26 @@
+#include "EntryPointCall.h"
+
+#include <memory>
+
+#include "MeshSimplifierAdapter/QSlimSimplifierAdapter.h"
+#include "Polykern/Polykern.h"
+#include "SurfaceConversion.h"
+
+CallOutcome CallEntryPoint(const PolygonMesh& mesh, const EntryPointCall& call,
+                           SimplifierProgress* progress, ResultVertexOrder order)
+{
+    CallOutcome outcome;
+    std::unique_ptr<G3Surface> simplified;
+    {
+        std::unique_ptr<G3Surface> source = MakeSurface(mesh);
+        simplified.reset(QSlimSimplifierAdapter(source.get(), call.qslimType, &outcome.status,
+                                                call.target.targetTriangles, call.percent,
+                                                call.target.percentMode, CHECK_LEVEL_TOPOLOGY,
+                                                progress));
+    }
+    if (simplified) {
+        outcome.built = true;
+        outcome.out = SurfaceToMesh(*simplified, order == ResultVertexOrder::Surface);
+    }
+    return outcome;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The one place where the host-side core calls the library's entry point: a PolygonMesh in, a
+// PolygonMesh out. Every setting of the call travels in EntryPointCall, so that a setting the
+// entry point gains later reaches every caller (both passes of the block driver) at once.
+
+#include "PolygonMesh.h"
+#include "SimplifyTarget.h"
+
+class SimplifierProgress;
+
+struct EntryPointCall {
+    int qslimType = 2;  // 1 free, 2 keep, 4 lock
+    EntryPointTarget target;
+    double percent = 50.0;  // read only in the percentage mode
+};
+
+// Vertex numbering of the result: in the result surface's vertex order (the order the library
+// keeps its surviving vertices in, which is their input order), or by first use by a facet.
+enum class ResultVertexOrder { FirstUse, Surface };
+
+struct CallOutcome {
+    int status = 0;      // the entry point's status word
+    bool built = false;  // a result surface came back
+    PolygonMesh out;     // the result, when built
+};
+
+// Builds a host surface of mesh (which must have passed CheckAndCleanMesh), calls the entry point
+// and converts the result back. Throws what the host or the library throws (std::bad_alloc).
+CallOutcome CallEntryPoint(const PolygonMesh& mesh, const EntryPointCall& call,
+                           SimplifierProgress* progress, ResultVertexOrder order);
