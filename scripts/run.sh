@@ -16,6 +16,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
   clang-format-14 clang-tidy-14 libassimp-dev libcli11-dev
   libfast-float-dev nlohmann-json3-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel
+  python3-distributed
   libembree-dev chromium)
 # npm brings three.js and esbuild for meshsimplify's --html page (at build time) and
 # puppeteer-core for the page's browser test. A Node.js of another origin may already be there,

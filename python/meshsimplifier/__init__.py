@@ -65,7 +65,7 @@ class Simplified(NamedTuple):
 
 
 def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="keep",
-             face_attributes=None, progress=None):
+             face_attributes=None, progress=None, blocks="auto", executor=None):
     """Simplifies a mesh and returns Simplified(vertices, faces, face_attributes, result).
 
     vertices         (n, 3) numbers, finite.
@@ -85,7 +85,15 @@ def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="
     progress         called as progress(current_triangles, target_triangles) when the
                      contraction starts and then at most about ten times a second; returning
                      False stops the run with the partial result (result.stopped). An exception
-                     it raises stops the run and is raised from simplify.
+                     it raises stops the run and is raised from simplify. With blocks it is
+                     called from the second pass on.
+    blocks           "auto" (blocks from 1,000,000 triangles up), "off" (one call of the
+                     library), or about how many triangles per block: the mesh is cut into
+                     blocks, each simplified with its cut frozen to a little above its share,
+                     then the joined mesh once more with the border mode to the target.
+    executor         with blocks: None runs the blocks on this process's threads; an object
+                     with submit (a concurrent.futures executor, a dask.distributed Client)
+                     runs each block as one of its tasks. The result is the same either way.
 
     Wrong types raise TypeError, wrong shapes or values ValueError, before any work. The inputs
     are never modified. The GIL is released while the library works, so several threads can
@@ -102,10 +110,21 @@ def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="
         raise ValueError(f"border must be 'free', 'keep' or 'lock', got {border!r}")
     if progress is not None and not callable(progress):
         raise TypeError(f"progress must be callable or None, got {type(progress).__name__}")
+    block_setting = _blocks(blocks)
+    if executor is not None and not callable(getattr(executor, "submit", None)):
+        raise TypeError(f"executor must have a submit method, got {type(executor).__name__}")
 
-    raw = _meshsimplifier.simplify(
-        vertex_array, starts, corners, ids, _BORDERS[border], kind, ratio, percent, target,
-        progress, threading.current_thread() is threading.main_thread())
+    main_thread = threading.current_thread() is threading.main_thread()
+    job = None
+    if executor is not None:
+        job = _meshsimplifier.plan_blocks(vertex_array, starts, corners, ids, _BORDERS[border],
+                                          kind, ratio, percent, target, block_setting)
+    if job is None:
+        raw = _meshsimplifier.simplify(
+            vertex_array, starts, corners, ids, _BORDERS[border], kind, ratio, percent, target,
+            progress, main_thread, block_setting if executor is None else 0)
+    else:
+        raw = job.finish(_run_blocks(job, executor), progress, main_thread)
 
     out_faces = raw["faces"]
     if isinstance(faces, np.ndarray) and faces.dtype == np.int32:
@@ -125,6 +144,44 @@ def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="
         simplify_seconds=raw["simplify_seconds"], prepare_seconds=raw["prepare_seconds"],
         contract_seconds=raw["contract_seconds"], build_seconds=raw["build_seconds"])
     return Simplified(raw["vertices"], out_faces, out_ids, result)
+
+
+def _blocks(blocks):
+    """The blocks setting as the compiled part takes it: -1 auto, 0 off, else triangles."""
+    if isinstance(blocks, str):
+        if blocks not in ("auto", "off"):
+            raise ValueError(f"blocks must be 'auto', 'off' or a number of triangles, "
+                             f"got {blocks!r}")
+        return -1 if blocks == "auto" else 0
+    if isinstance(blocks, (bool, np.bool_)) or not isinstance(blocks, numbers.Integral):
+        raise TypeError(f"blocks must be 'auto', 'off' or an integer, got {type(blocks).__name__}")
+    if not 1 <= int(blocks) <= _INT_MAX:
+        raise ValueError(f"blocks must lie between 1 and {_INT_MAX}, got {int(blocks)}")
+    return int(blocks)
+
+
+def _simplify_block(vertices, face_starts, face_vertices, face_attributes, shared_count, target,
+                    qslim_type):
+    """One block of the first pass, as an executor's task (a module function, so that it
+    pickles by name)."""
+    return _meshsimplifier.simplify_block(vertices, face_starts, face_vertices, face_attributes,
+                                          shared_count, target, qslim_type)
+
+
+def _run_blocks(job, executor):
+    """Every block through the executor, results in block order; a failed block fails the run
+    by name."""
+    count = job.block_count
+    futures = [executor.submit(_simplify_block, *job.block(k)) for k in range(count)]
+    results = []
+    for k, future in enumerate(futures):
+        try:
+            results.append(future.result())
+        except Exception as error:
+            for rest in futures[k + 1:]:
+                rest.cancel()
+            raise RuntimeError(f"block {k + 1} of {count}: {error}") from error
+    return results
 
 
 def _vertices(vertices):

@@ -4,6 +4,7 @@
 // the same checks and cleaning, the same target rule, the same surface conversions both ways
 // and the same call of the exported entry point.
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -12,10 +13,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "BlockSimplifier.h"
 #include "MeshCheck.h"
 #include "MeshSimplifierAdapter/QSlimSimplifierAdapter.h"
 #include "PolygonMesh.h"
@@ -124,6 +128,7 @@ struct RunOutcome {
     std::string failure;  // an exception's message
     bool outOfMemory = false;
     double simplifySeconds = 0.0;
+    long long blocks = 0;  // in blocks: their number
 };
 
 // Builds the host surface and calls the entry point with the GIL released. Nothing here touches
@@ -146,6 +151,44 @@ RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, const EntryPointTarge
             run.built = true;
             run.out = SurfaceToMesh(*simplified);
         }
+    } catch (const std::bad_alloc&) {
+        run.outOfMemory = true;
+    } catch (const std::exception& e) {
+        run.failure = e.what();
+    }
+    return run;
+}
+
+// The block road (BlockSimplifier.h) with the GIL released: the first pass on this process's
+// threads, or the blocks' results computed elsewhere (given), then the stitch and the second
+// pass, which reports to the bridge.
+RunOutcome RunBlocksWithoutGil(PolygonMesh& mesh, const BlockRunSettings& settings,
+                               std::vector<BlockMesh>* given, PythonProgress& bridge)
+{
+    RunOutcome run;
+    py::gil_scoped_release release;
+    try {
+        const auto start = Clock::now();
+        int firstStatus = 1;
+        PolygonMesh stitched;
+        if (given) {
+            run.blocks = static_cast<long long>(given->size());
+            stitched = StitchBlocks(*given, mesh.positions.size());
+            given->clear();
+        } else {
+            FirstPassResult first = SimplifyInBlocks(mesh, settings);
+            run.blocks = static_cast<long long>(first.blocks);
+            firstStatus = first.status;
+            stitched = std::move(first.stitched);
+        }
+        mesh = PolygonMesh();
+        EntryPointCall call = settings.call;
+        call.target = EntryPointTarget{settings.finalTarget, 0};
+        CallOutcome second = CallEntryPoint(stitched, call, &bridge, ResultVertexOrder::FirstUse);
+        run.simplifySeconds = SecondsSince(start);
+        run.status = second.status != 0 && firstStatus == 2 ? 2 : second.status;
+        run.built = second.built;
+        run.out = std::move(second.out);
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
     } catch (const std::exception& e) {
@@ -197,48 +240,222 @@ void PutArrays(const PolygonMesh& out, bool withAttributes, py::dict& result)
     result["output_triangles"] = faceCount;
 }
 
-py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
-                  const Int64Array& faceStarts, const Int64Array& faceVertices,
-                  const py::object& attributes, int qslimType, const std::string& targetKind,
-                  double ratio, double percent, int targetTriangles, py::object progress,
-                  bool checkSignals)
+// A cleaned mesh with its target, and the first fields of the result.
+struct PreparedMesh {
+    PolygonMesh mesh;
+    EntryPointTarget target;
+    long long inputTriangles = 0;
+    py::dict result;
+};
+
+PreparedMesh Prepare(const py::array_t<double, py::array::c_style>& vertices,
+                     const Int64Array& faceStarts, const Int64Array& faceVertices,
+                     const py::object& attributes, const std::string& targetKind, double ratio,
+                     int targetTriangles)
 {
-    PolygonMesh mesh = MakeMesh(vertices, faceStarts, faceVertices, attributes);
+    PreparedMesh prepared;
+    prepared.mesh = MakeMesh(vertices, faceStarts, faceVertices, attributes);
     const TargetKind kind = TargetKindOf(targetKind);
 
-    const MeshCheckResult check = CheckAndCleanMesh(mesh);
+    const MeshCheckResult check = CheckAndCleanMesh(prepared.mesh);
     if (!check.error.empty())
         throw py::value_error(check.error);
-    const long long inputTriangles = mesh.TriangleCount();
-    if (inputTriangles > INT_MAX)
+    prepared.inputTriangles = prepared.mesh.TriangleCount();
+    if (prepared.inputTriangles > INT_MAX)
         throw py::value_error("the mesh has more triangles than the library can take");
-    const EntryPointTarget target = TargetFor(kind, ratio, targetTriangles, inputTriangles);
+    prepared.target = TargetFor(kind, ratio, targetTriangles, prepared.inputTriangles);
 
-    py::dict result;
-    result["input_vertices"] = mesh.positions.size();
-    result["input_faces"] = mesh.FaceCount();
-    result["dropped_faces"] = check.droppedFaces;
-    result["unused_vertices"] = check.unusedVertices;
+    prepared.result["input_vertices"] = prepared.mesh.positions.size();
+    prepared.result["input_faces"] = prepared.mesh.FaceCount();
+    prepared.result["dropped_faces"] = check.droppedFaces;
+    prepared.result["unused_vertices"] = check.unusedVertices;
+    return prepared;
+}
 
-    PythonProgress bridge(std::move(progress), checkSignals);
-    const RunOutcome run = RunWithoutGil(mesh, qslimType, target, percent, bridge);
+// Raises for a failed run, else fills the rest of the result.
+py::dict Finish(const RunOutcome& run, PythonProgress& bridge, bool withAttributes,
+                long long inputTriangles, py::dict result)
+{
     bridge.RaisePending();  // KeyboardInterrupt or the callback's exception
     RaiseIfFailed(run);
 
-    PutArrays(run.out, !attributes.is_none(), result);
+    PutArrays(run.out, withAttributes, result);
     result["status"] = run.status;
     result["status_text"] = StatusText(run.status);
     result["stopped"] = bridge.Cancelled();
     result["stopped_by_callback"] = bridge.StoppedByCallback();
     result["progress_calls"] = bridge.Calls();
     result["input_triangles"] =
-        bridge.StartTriangles() >= 0 ? bridge.StartTriangles() : inputTriangles;
+        bridge.StartTriangles() >= 0 && run.blocks == 0 ? bridge.StartTriangles() : inputTriangles;
     result["target"] = bridge.Target();
     result["simplify_seconds"] = run.simplifySeconds;
     result["prepare_seconds"] = bridge.PrepareSeconds();
     result["contract_seconds"] = bridge.ContractSeconds();
     result["build_seconds"] = bridge.BuildSeconds();
+    result["blocks"] = run.blocks;
     return result;
+}
+
+BlockRunSettings BlockSettings(const PreparedMesh& prepared, int qslimType, double percent,
+                               long long blockTriangles)
+{
+    BlockRunSettings settings;
+    settings.blockTriangles = blockTriangles;
+    const unsigned cores = std::thread::hardware_concurrency();
+    settings.workers = cores > 0 ? static_cast<int>(cores) : 1;
+    settings.call.qslimType = qslimType;
+    settings.call.target = prepared.target;
+    settings.call.percent = percent;
+    settings.finalTarget = FinalTarget(settings.call, prepared.inputTriangles);
+    return settings;
+}
+
+py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
+                  const Int64Array& faceStarts, const Int64Array& faceVertices,
+                  const py::object& attributes, int qslimType, const std::string& targetKind,
+                  double ratio, double percent, int targetTriangles, py::object progress,
+                  bool checkSignals, long long blocks)
+{
+    PreparedMesh prepared = Prepare(vertices, faceStarts, faceVertices, attributes, targetKind,
+                                    ratio, targetTriangles);
+    PythonProgress bridge(std::move(progress), checkSignals);
+    const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
+    RunOutcome run;
+    if (blockTriangles > 0) {
+        // The first pass stops when the second pass's bridge would: its flag is not set before
+        // the second pass, so Ctrl-C and the callback are heard from the second pass on.
+        BlockProgress firstPass(nullptr, nullptr);
+        BlockRunSettings settings = BlockSettings(prepared, qslimType, percent, blockTriangles);
+        settings.progress = &firstPass;
+        run = RunBlocksWithoutGil(prepared.mesh, settings, nullptr, bridge);
+    } else {
+        run = RunWithoutGil(prepared.mesh, qslimType, prepared.target, percent, bridge);
+    }
+    return Finish(run, bridge, !attributes.is_none(), prepared.inputTriangles,
+                  std::move(prepared.result));
+}
+
+// Arrays of a block's mesh: (vertices, face starts, face vertices, ids or None).
+py::tuple MeshArrays(const PolygonMesh& mesh, bool withIds)
+{
+    const auto n = static_cast<py::ssize_t>(mesh.positions.size());
+    py::array_t<double> vertices({n, py::ssize_t{3}});
+    auto v = vertices.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < n; ++i)
+        for (py::ssize_t c = 0; c < 3; ++c)
+            v(i, c) = mesh.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    Int64Array starts(static_cast<py::ssize_t>(mesh.faceStarts.size()));
+    Int64Array corners(static_cast<py::ssize_t>(mesh.faceVertices.size()));
+    Int64Array ids(static_cast<py::ssize_t>(mesh.FaceCount()));
+    std::copy(mesh.faceStarts.begin(), mesh.faceStarts.end(), starts.mutable_data());
+    std::copy(mesh.faceVertices.begin(), mesh.faceVertices.end(), corners.mutable_data());
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const int m = mesh.faceMaterial[f];
+        ids.mutable_data()[f] = m < 0 ? -1 : mesh.materials[static_cast<std::size_t>(m)].materialId;
+    }
+    return py::make_tuple(vertices, starts, corners, withIds ? py::object(ids) : py::none());
+}
+
+// The executor road: the mesh cut into blocks here, the blocks simplified wherever the caller's
+// executor runs simplify_block, their results joined and finished here.
+class BlockJob {
+public:
+    BlockJob(PreparedMesh prepared, bool withIds, const BlockRunSettings& settings)
+        : prepared_(std::move(prepared)), withIds_(withIds), settings_(settings),
+          partition_(PartitionFaces(prepared_.mesh, settings.blockTriangles)),
+          scratch_(prepared_.mesh.positions.size(), -1), shared_(partition_.BlockCount())
+    {
+    }
+
+    std::size_t BlockCount() const { return partition_.BlockCount(); }
+
+    // (vertices, face starts, face vertices, ids or None, shared count, target, QSLIM_TYPE)
+    py::tuple Block(std::size_t block)
+    {
+        if (block >= BlockCount())
+            throw py::index_error("no block " + std::to_string(block));
+        BlockMesh mesh = ExtractBlock(prepared_.mesh, partition_, block, scratch_);
+        shared_[block] = mesh.shared;
+        const int target =
+            FirstPassTarget(partition_.BlockTriangles(prepared_.mesh, block),
+                            prepared_.inputTriangles, settings_.finalTarget, settings_.margin);
+        py::tuple arrays = MeshArrays(mesh.mesh, withIds_);
+        return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3], mesh.shared.size(),
+                              target, settings_.call.qslimType);
+    }
+
+    // results: per block, what simplify_block returned.
+    py::dict Finish(const py::list& results, py::object progress, bool checkSignals)
+    {
+        if (results.size() != BlockCount())
+            throw py::value_error("one result per block is needed");
+        std::vector<BlockMesh> blocks(BlockCount());
+        int firstStatus = 1;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const py::tuple r = results[b].cast<py::tuple>();
+            blocks[b].mesh = MakeMesh(r[0].cast<py::array_t<double, py::array::c_style>>(),
+                                      r[1].cast<Int64Array>(), r[2].cast<Int64Array>(), r[3]);
+            const auto shared = r[4].cast<std::size_t>();
+            if (shared != 0 && shared != shared_[b].size())
+                throw py::value_error("block " + std::to_string(b) + " has no result of its own");
+            blocks[b].shared.assign(shared_[b].begin(),
+                                    shared_[b].begin() + static_cast<long>(shared));
+            firstStatus = std::max(firstStatus, r[5].cast<int>());
+        }
+        PythonProgress bridge(std::move(progress), checkSignals);
+        RunOutcome run = RunBlocksWithoutGil(prepared_.mesh, settings_, &blocks, bridge);
+        if (run.status == 1 && firstStatus == 2)
+            run.status = 2;
+        return ::Finish(run, bridge, withIds_, prepared_.inputTriangles, prepared_.result);
+    }
+
+private:
+    PreparedMesh prepared_;
+    bool withIds_;
+    BlockRunSettings settings_;
+    BlockPartition partition_;
+    std::vector<int> scratch_;
+    std::vector<std::vector<int>> shared_;
+};
+
+// None when the mesh goes through one call, else its BlockJob.
+py::object PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
+                      const Int64Array& faceStarts, const Int64Array& faceVertices,
+                      const py::object& attributes, int qslimType, const std::string& targetKind,
+                      double ratio, double percent, int targetTriangles, long long blocks)
+{
+    PreparedMesh prepared = Prepare(vertices, faceStarts, faceVertices, attributes, targetKind,
+                                    ratio, targetTriangles);
+    const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
+    if (blockTriangles <= 0)
+        return py::none();
+    const BlockRunSettings settings = BlockSettings(prepared, qslimType, percent, blockTriangles);
+    return py::cast(std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(),
+                                               settings));
+}
+
+// One block (as BlockJob::Block gave it) through the entry point: (vertices, face starts, face
+// vertices, ids or None, shared count, status, kept whole).
+py::tuple SimplifyBlockArrays(const py::array_t<double, py::array::c_style>& vertices,
+                              const Int64Array& faceStarts, const Int64Array& faceVertices,
+                              const py::object& ids, std::size_t sharedCount, int target,
+                              int qslimType)
+{
+    BlockMesh block;
+    block.mesh = MakeMesh(vertices, faceStarts, faceVertices, ids);
+    if (sharedCount > block.mesh.positions.size())
+        throw py::value_error("more shared vertices than vertices");
+    block.shared.resize(sharedCount);
+    EntryPointCall call;
+    call.qslimType = qslimType;
+    BlockOutcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = SimplifyBlock(block, target, call, nullptr);
+    }
+    py::tuple arrays = MeshArrays(outcome.result.mesh, !ids.is_none());
+    return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3],
+                          outcome.result.shared.size(), outcome.status, outcome.keptWhole);
 }
 
 }  // namespace
@@ -250,5 +467,18 @@ PYBIND11_MODULE(_meshsimplifier, m)
           py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
           py::arg("face_attributes"), py::arg("qslim_type"), py::arg("target_kind"),
           py::arg("ratio"), py::arg("percent"), py::arg("target"), py::arg("progress"),
-          py::arg("check_signals"));
+          py::arg("check_signals"), py::arg("blocks"));
+    m.def("plan_blocks", &PlanBlocks, py::arg("vertices").noconvert(),
+          py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
+          py::arg("face_attributes"), py::arg("qslim_type"), py::arg("target_kind"),
+          py::arg("ratio"), py::arg("percent"), py::arg("target"), py::arg("blocks"));
+    m.def("simplify_block", &SimplifyBlockArrays, py::arg("vertices").noconvert(),
+          py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
+          py::arg("face_attributes"), py::arg("shared_count"), py::arg("target"),
+          py::arg("qslim_type"));
+    py::class_<BlockJob>(m, "BlockJob")
+        .def_property_readonly("block_count", &BlockJob::BlockCount)
+        .def("block", &BlockJob::Block, py::arg("index"))
+        .def("finish", &BlockJob::Finish, py::arg("results"), py::arg("progress"),
+             py::arg("check_signals"));
 }

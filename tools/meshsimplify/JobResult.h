@@ -30,6 +30,13 @@ struct JobResult {
     double contractSeconds = 0.0;  //   the contraction loop
     double buildSeconds = 0.0;     //   building the result surface
     double writeSeconds = 0.0;
+    // In blocks (blocks > 0): prepare, contract and build above are the second pass's.
+    long long blocks = 0;
+    int blockWorkers = 0;
+    double partitionSeconds = 0.0;
+    double firstPassSeconds = 0.0;
+    double stitchSeconds = 0.0;
+    double secondPassSeconds = 0.0;
 
     MeasuredError distance;  // --error
     std::string page;        // --html: the page written, or empty

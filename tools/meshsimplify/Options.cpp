@@ -60,6 +60,26 @@ CLI::Validator FiniteRange(double low, double high)
         "NUMBER in [" + CLI::detail::to_string(low) + " - " + CLI::detail::to_string(high) + "]");
 }
 
+// --blocks: "auto", "off" or a whole number of triangles per block.
+CLI::Validator BlocksSetting()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text == "auto" || text == "off")
+                return {};
+            char* end = nullptr;
+            errno = 0;
+            const long long value = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isdigit(
+                    static_cast<unsigned char>(text.front())) || errno == ERANGE ||
+                value < 1 || value > INT_MAX)
+                return "'" + text + "' is not auto, off or a number of triangles per block (1 to " +
+                       std::to_string(INT_MAX) + ")";
+            return {};
+        },
+        "auto|off|N");
+}
+
 // The words of text in lines of at most 90 characters.
 std::string Wrapped(const std::string& text)
 {
@@ -132,10 +152,15 @@ DeclaredOptions DeclareOptions(CLI::App& app, Options& options)
     app.add_flag("--weld", options.weld,
                  "Merge vertices at one position in OBJ, OFF and PLY inputs (other formats "
                  "always are)");
+    app.add_option("--blocks", options.blocksText,
+                   "Simplify in blocks of about N triangles on -j threads, then once over the "
+                   "seams: auto (default: from 1,000,000 triangles up), off, or N")
+        ->check(BlocksSetting());
     app.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
     app.add_flag("--json", options.json, "Print the summary as JSON on standard output");
     app.add_flag("--trace", options.trace, "Print the library's diagnostic trace lines");
-    app.add_option("-j,--jobs", options.jobs, "Files simplified at once (default: CPU cores)")
+    app.add_option("-j,--jobs", options.jobs,
+                   "Files simplified at once, or a file's blocks (default: CPU cores)")
         ->check(CLI::Range(1, 256));
     app.add_flag("--error", options.error,
                  "Measure how far the result is from the input: Hausdorff, mean and RMS "
@@ -202,6 +227,9 @@ ParsedOptions ParseOptions(int argc, char** argv)
         options.targetKind = TargetKind::Triangles;
     const std::map<std::string, int> borderTypes{{"free", 1}, {"keep", 2}, {"lock", 4}};
     options.qslimType = borderTypes.at(options.border);
+    options.blocks = options.blocksText == "auto"  ? -1
+                     : options.blocksText == "off" ? 0
+                                                   : std::stoll(options.blocksText);
     const bool htmlGiven = declared.html->count() > 0;
     if (declared.errorSamples->count() > 0 || htmlGiven)
         options.error = true;

@@ -20,10 +20,12 @@ struct Options {
     int qslimType = 2;            // 1, 2 or 4, from border
 
     bool weld = false;  // --weld: merge OBJ/OFF/PLY vertices at one position
+    std::string blocksText = "auto";  // --blocks auto|off|N
+    long long blocks = -1;            // from blocksText: -1 auto, 0 off, N triangles per block
     bool quiet = false;
     bool json = false;
     bool trace = false;
-    int jobs = 1;  // batch workers
+    int jobs = 1;  // batch workers; a single run's first-pass workers in blocks
 
     // How far the result is from the input (ErrorReport.h).
     bool error = false;          // --error (also set by --html and --error-samples)

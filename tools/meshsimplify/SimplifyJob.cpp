@@ -1,5 +1,7 @@
 #include "SimplifyJob.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <exception>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "BlockSimplifier.h"
 #include "ErrorReport.h"
 #include "Interrupt.h"
 #include "MeshCheck.h"
@@ -143,13 +146,10 @@ std::string NoSurfaceProblem(const JobResult& result)
 
 // Writes the simplified surface to the output, staged so that a failure leaves nothing, and
 // measures it against the input when asked.
-JobResult WriteResult(JobResult result, std::unique_ptr<G3Surface> simplified,
+JobResult WriteResult(JobResult result, PolygonMesh out, Clock::time_point writeStart,
                       bool doubleCoordinates, const CompactMesh* inputCopy,
                       const JobSettings& settings)
 {
-    const auto writeStart = Clock::now();
-    PolygonMesh out = SurfaceToMesh(*simplified);
-    simplified.reset();
     out.doubleCoordinates = doubleCoordinates;
     if (doubleCoordinates && StoresFloatCoordinates(*FormatOfPath(result.output)))
         result.warning += (result.warning.empty() ? "" : "; ") + result.output +
@@ -175,6 +175,112 @@ JobResult WriteResult(JobResult result, std::unique_ptr<G3Surface> simplified,
     return result;
 }
 
+// --error with blocks: the input as a compact copy, relative to the centre of its box (as
+// CompactMeshFromSurface places it); polygons are split into fans.
+CompactMesh CompactInputCopy(const PolygonMesh& mesh)
+{
+    std::array<double, 3> low = mesh.positions.front();
+    std::array<double, 3> high = low;
+    for (const auto& p : mesh.positions)
+        for (std::size_t a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], p[a]);
+            high[a] = std::max(high[a], p[a]);
+        }
+    std::array<double, 3> centre{};
+    for (std::size_t a = 0; a < 3; ++a)
+        centre[a] = 0.5 * (low[a] + high[a]);
+    return CompactMeshFromPolygons(mesh, centre);
+}
+
+// The first pass's figures, and the settings of both passes.
+BlockRunSettings BlockRun(JobResult& result, const EntryPointTarget& target,
+                          long long blockTriangles, const JobSettings& settings,
+                          BlockProgress& progress)
+{
+    BlockRunSettings run;
+    run.blockTriangles = blockTriangles;
+    run.workers = settings.blockWorkers;
+    run.call.qslimType = settings.qslimType;
+    run.call.target = target;
+    run.call.percent = settings.percent;
+    run.finalTarget = FinalTarget(run.call, result.inputTriangles);
+    run.progress = &progress;
+    result.target = run.finalTarget;
+    return run;
+}
+
+// The second pass: the stitched mesh once through the entry point with the user's border mode
+// and the final target. Skipped after an interrupt: the stitched mesh is the partial result.
+CallOutcome SecondPass(JobResult& result, FirstPassResult& first, const BlockRunSettings& run,
+                       BlockProgress& progress)
+{
+    const auto start = Clock::now();
+    CallOutcome second;
+    if (progress.Interrupted()) {
+        second.status = first.status;
+        second.built = first.stitched.FaceCount() > 0;
+        second.out = std::move(first.stitched);
+        return second;
+    }
+    EntryPointCall call = run.call;
+    call.target = EntryPointTarget{run.finalTarget, 0};
+    progress.SetCurrent(first.stitched.TriangleCount());
+    BlockProgress::Lane lane(progress);
+    second = CallEntryPoint(first.stitched, call, &lane, ResultVertexOrder::FirstUse);
+    if (second.status != 0 && first.status == 2)
+        second.status = 2;
+    result.prepareSeconds = lane.PrepareSeconds();
+    result.contractSeconds = lane.ContractSeconds();
+    result.buildSeconds = lane.BuildSeconds();
+    result.secondPassSeconds = SecondsSince(start);
+    return second;
+}
+
+// As SimplifyAndWrite's call of the entry point, in blocks (BlockSimplifier.h): the input stays
+// in its compact arrays until the first pass is done, then only the stitched mesh is left.
+JobResult SimplifyInBlocksAndWrite(JobResult result, PolygonMesh mesh,
+                                   const EntryPointTarget& target, long long blockTriangles,
+                                   const JobSettings& settings, SetUpInterruptAction& setUpAction)
+{
+    BlockProgress progress(settings.cancel, settings.bar);
+    progress.OnFirstStep([&setUpAction] { setUpAction.Clear(); });
+    const BlockRunSettings run = BlockRun(result, target, blockTriangles, settings, progress);
+    const bool doubleCoordinates = mesh.doubleCoordinates;
+    std::unique_ptr<CompactMesh> inputCopy;
+    CallOutcome second;
+    const auto simplifyStart = Clock::now();
+    progress.Start(result.inputTriangles, run.finalTarget);
+    try {
+        FirstPassResult first = SimplifyInBlocks(mesh, run);
+        result.blocks = static_cast<long long>(first.blocks);
+        result.blockWorkers = first.workers;
+        result.partitionSeconds = first.partitionSeconds;
+        result.firstPassSeconds = first.passSeconds;
+        result.stitchSeconds = first.stitchSeconds;
+        if (settings.measureError && !progress.Interrupted())
+            inputCopy = std::make_unique<CompactMesh>(CompactInputCopy(mesh));
+        mesh = PolygonMesh();  // only the stitched mesh is needed from here on
+        second = SecondPass(result, first, run, progress);
+    } catch (const std::bad_alloc&) {
+        progress.Finish();
+        return Failed(result, result.input, "out of memory while simplifying");
+    } catch (const std::exception& e) {
+        progress.Finish();
+        return Failed(result, result.input, std::string("simplification failed: ") + e.what());
+    }
+    progress.Finish();
+    setUpAction.Clear();
+    result.simplifySeconds = SecondsSince(simplifyStart);
+    result.status = second.status;
+    result.interrupted = progress.Interrupted();
+    if (result.interrupted && progress.Steps() == 0)
+        return InterruptedInSetUp(result);
+    if (!second.built)
+        return Failed(result, result.input, NoSurfaceProblem(result));
+    return WriteResult(result, std::move(second.out), Clock::now(), doubleCoordinates,
+                       inputCopy.get(), settings);
+}
+
 JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings& settings,
                            SetUpInterruptAction& setUpAction)
 {
@@ -189,6 +295,13 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     setUpAction.Arm(result);
     if (settings.cancel && settings.cancel->load())
         return InterruptedInSetUp(result);
+
+    const long long blockTriangles = BlockTrianglesFor(settings.blocks, result.inputTriangles);
+    if (blockTriangles > 0) {
+        result.loadSeconds += SecondsSince(checkStart);
+        return SimplifyInBlocksAndWrite(result, std::move(mesh), target, blockTriangles, settings,
+                                        setUpAction);
+    }
 
     ProgressReporter reporter(settings.cancel, settings.bar);
     reporter.OnFirstStep([&setUpAction] { setUpAction.Clear(); });
@@ -228,7 +341,11 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
         return InterruptedInSetUp(result);
     if (!simplified)
         return Failed(result, result.input, NoSurfaceProblem(result));
-    return WriteResult(result, std::move(simplified), doubleCoordinates, inputCopy.get(), settings);
+    const auto writeStart = Clock::now();
+    PolygonMesh out = SurfaceToMesh(*simplified);
+    simplified.reset();
+    return WriteResult(result, std::move(out), writeStart, doubleCoordinates, inputCopy.get(),
+                       settings);
 }
 
 }  // namespace
@@ -242,6 +359,8 @@ JobSettings SettingsFrom(const Options& options)
     settings.targetTriangles = options.targetTriangles;
     settings.qslimType = options.qslimType;
     settings.weld = options.weld;
+    settings.blocks = options.blocks;
+    settings.blockWorkers = options.jobs;
     settings.measureError = options.error;
     settings.errorSamples = options.errorSamples;
     // A batch (inputs and an output folder) takes --html as a folder of pages.

@@ -170,8 +170,10 @@ int main(int argc, char** argv)
     ConfigureTrace(options.trace);
     JobSettings settings = SettingsFrom(options);
     settings.cancel = &InterruptRequested();
-    if (!options.outputDir.empty() && options.inputs.size() > 1 && options.jobs > 1)
+    if (!options.outputDir.empty() && options.inputs.size() > 1 && options.jobs > 1) {
         settings.errorThreads = 1;  // the workers already share the cores
+        settings.blockWorkers = 1;
+    }
 
     if (options.inputs.empty())
         return RunDemo(options, settings);
