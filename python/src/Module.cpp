@@ -316,8 +316,8 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
                   double ratio, double percent, int targetTriangles, py::object progress,
                   bool checkSignals, long long blocks)
 {
-    PreparedMesh prepared = Prepare(vertices, faceStarts, faceVertices, attributes, targetKind,
-                                    ratio, targetTriangles);
+    PreparedMesh prepared =
+        Prepare(vertices, faceStarts, faceVertices, attributes, targetKind, ratio, targetTriangles);
     PythonProgress bridge(std::move(progress), checkSignals);
     const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
     RunOutcome run;
@@ -361,9 +361,12 @@ py::tuple MeshArrays(const PolygonMesh& mesh, bool withIds)
 class BlockJob {
 public:
     BlockJob(PreparedMesh prepared, bool withIds, const BlockRunSettings& settings)
-        : prepared_(std::move(prepared)), withIds_(withIds), settings_(settings),
+        : prepared_(std::move(prepared)),
+          withIds_(withIds),
+          settings_(settings),
           partition_(PartitionFaces(prepared_.mesh, settings.blockTriangles)),
-          scratch_(prepared_.mesh.positions.size(), -1), shared_(partition_.BlockCount())
+          scratch_(prepared_.mesh.positions.size(), -1),
+          shared_(partition_.BlockCount())
     {
     }
 
@@ -424,14 +427,14 @@ py::object PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
                       const py::object& attributes, int qslimType, const std::string& targetKind,
                       double ratio, double percent, int targetTriangles, long long blocks)
 {
-    PreparedMesh prepared = Prepare(vertices, faceStarts, faceVertices, attributes, targetKind,
-                                    ratio, targetTriangles);
+    PreparedMesh prepared =
+        Prepare(vertices, faceStarts, faceVertices, attributes, targetKind, ratio, targetTriangles);
     const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
     if (blockTriangles <= 0)
         return py::none();
     const BlockRunSettings settings = BlockSettings(prepared, qslimType, percent, blockTriangles);
-    return py::cast(std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(),
-                                               settings));
+    return py::cast(
+        std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(), settings));
 }
 
 // One block (as BlockJob::Block gave it) through the entry point: (vertices, face starts, face
@@ -454,8 +457,8 @@ py::tuple SimplifyBlockArrays(const py::array_t<double, py::array::c_style>& ver
         outcome = SimplifyBlock(block, target, call, nullptr);
     }
     py::tuple arrays = MeshArrays(outcome.result.mesh, !ids.is_none());
-    return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3],
-                          outcome.result.shared.size(), outcome.status, outcome.keptWhole);
+    return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3], outcome.result.shared.size(),
+                          outcome.status, outcome.keptWhole);
 }
 
 }  // namespace

@@ -105,9 +105,8 @@ std::string DiffersFromInput(const PolygonMesh& input, const PolygonMesh& out,
         }
         const int om = out.faceMaterial[i];
         const int im = input.faceMaterial[f];
-        if ((om < 0) != (im < 0) ||
-            (om >= 0 && out.materials[static_cast<std::size_t>(om)] !=
-                            input.materials[static_cast<std::size_t>(im)]))
+        if ((om < 0) != (im < 0) || (om >= 0 && out.materials[static_cast<std::size_t>(om)] !=
+                                                    input.materials[static_cast<std::size_t>(im)]))
             return "face " + std::to_string(i) + " lost its material";
     }
     return {};
@@ -163,8 +162,9 @@ struct BothPasses {
 };
 
 // Both passes, as the program and the Python module run them.
-BothPasses RunBlocks(const PolygonMesh& input, int qslimType, int finalTarget, long long blockTriangles,
-              int workers, const std::atomic<bool>* cancel = nullptr)
+BothPasses RunBlocks(const PolygonMesh& input, int qslimType, int finalTarget,
+                     long long blockTriangles, int workers,
+                     const std::atomic<bool>* cancel = nullptr)
 {
     BlockProgress progress(cancel, nullptr);
     BlockRunSettings settings;
@@ -177,8 +177,8 @@ BothPasses RunBlocks(const PolygonMesh& input, int qslimType, int finalTarget, l
     BothPasses run;
     run.first = SimplifyInBlocks(input, settings);
     BlockProgress::Lane lane(progress);
-    run.second = CallEntryPoint(run.first.stitched, settings.call, &lane,
-                                ResultVertexOrder::FirstUse);
+    run.second =
+        CallEntryPoint(run.first.stitched, settings.call, &lane, ResultVertexOrder::FirstUse);
     return run;
 }
 
@@ -363,7 +363,9 @@ TEST(BlockSimplifierTest, MaterialsRideAlongThroughBothPasses)
             for (std::size_t a = 0; a < 2; ++a)
                 c[a] += out.positions[static_cast<std::size_t>(out.FaceBegin(f)[k])][a] / 3.0;
         EXPECT_EQ(c[0] < mid - 0.15 ? 0 : c[0] > mid + 0.15 ? 1 : quadrant % 2, quadrant % 2);
-        EXPECT_EQ(c[1] < mid - 0.15 ? 0 : c[1] > mid + 0.15 ? 2 : quadrant / 2 * 2,
+        EXPECT_EQ(c[1] < mid - 0.15   ? 0
+                  : c[1] > mid + 0.15 ? 2
+                                      : quadrant / 2 * 2,
                   quadrant / 2 * 2);
     }
     EXPECT_EQ(seen.size(), 4u);
@@ -419,12 +421,13 @@ TEST_P(BlockFaultTest, AFailingBlockFailsTheRunByName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, BlockFaultTest,
-    ::testing::Values(FaultCase{"StatusZero", 3, 0, "refused it (status 0)"},
-                      FaultCase{"OutOfMemory", 0, 1, "out of memory"},
-                      FaultCase{"Exception", 15, 2, "the host gave up"}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(Faults, BlockFaultTest,
+                         ::testing::Values(FaultCase{"StatusZero", 3, 0, "refused it (status 0)"},
+                                           FaultCase{"OutOfMemory", 0, 1, "out of memory"},
+                                           FaultCase{"Exception", 15, 2, "the host gave up"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                             return param.param.label;
+                         });
 
 TEST(BlockSimplifierTest, ACancelInTheFirstPassLeavesAValidStitchedMesh)
 {

@@ -26,8 +26,8 @@ void NumberVertices(const PolygonMesh& input, const BlockPartition& partition, s
 
 }  // namespace
 
-BlockMesh ExtractBlock(const PolygonMesh& input, const BlockPartition& partition,
-                       std::size_t block, std::vector<int>& scratch)
+BlockMesh ExtractBlock(const PolygonMesh& input, const BlockPartition& partition, std::size_t block,
+                       std::vector<int>& scratch)
 {
     BlockMesh out;
     std::vector<int> used;  // local -> input vertex
@@ -87,8 +87,9 @@ PolygonMesh StitchBlocks(const std::vector<BlockMesh>& blocks, std::size_t input
         }
         materialOf.clear();
         for (const G3ExData& data : mesh.materials) {
-            auto [it, added] = materialIndex.try_emplace(Key(data.materialId, data.rgba, data.name),
-                                                         static_cast<int>(stitched.materials.size()));
+            auto [it, added] =
+                materialIndex.try_emplace(Key(data.materialId, data.rgba, data.name),
+                                          static_cast<int>(stitched.materials.size()));
             if (added)
                 stitched.materials.push_back(data);
             materialOf.push_back(it->second);

@@ -19,8 +19,8 @@ struct BlockMesh {
 
 // The faces of one block with the vertices and materials they use (materials renumbered in
 // order of first use). scratch: one int per input vertex, all -1; left so on return.
-BlockMesh ExtractBlock(const PolygonMesh& input, const BlockPartition& partition,
-                       std::size_t block, std::vector<int>& scratch);
+BlockMesh ExtractBlock(const PolygonMesh& input, const BlockPartition& partition, std::size_t block,
+                       std::vector<int>& scratch);
 
 // Joins the blocks, in order: each shared input vertex becomes one vertex, every other vertex
 // stays its block's own. Materials equal in value share one entry.

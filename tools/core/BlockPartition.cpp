@@ -26,7 +26,9 @@ std::vector<Centroid> FaceCentroids(const PolygonMesh& mesh)
 class Splitter {
 public:
     Splitter(const PolygonMesh& mesh, long long blockTriangles, BlockPartition& partition)
-        : mesh_(mesh), limit_(std::max(1LL, blockTriangles)), centroids_(FaceCentroids(mesh)),
+        : mesh_(mesh),
+          limit_(std::max(1LL, blockTriangles)),
+          centroids_(FaceCentroids(mesh)),
           partition_(partition)
     {
     }

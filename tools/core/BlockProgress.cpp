@@ -30,6 +30,12 @@ bool BlockProgress::Stopping() const
            (cancel_ && cancel_->load(std::memory_order_relaxed));
 }
 
+void BlockProgress::NoteStop()
+{
+    if (cancel_ && cancel_->load())
+        interrupted_.store(true);
+}
+
 void BlockProgress::Finish()
 {
     if (bar_)
@@ -48,9 +54,8 @@ void BlockProgress::MaybeDraw()
 {
     if (!bar_)
         return;
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              Clock::now() - started_)
-                              .count();
+    const long long now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started_).count();
     long long last = lastDrawNs_.load(std::memory_order_relaxed);
     if (now - last < 100'000'000 || !lastDrawNs_.compare_exchange_strong(last, now))
         return;
@@ -86,8 +91,7 @@ bool BlockProgress::Lane::Step(int triangleCount)
         owner_.FirstStep();
     if (owner_.Stopping()) {
         cancelled_ = true;
-        if (owner_.cancel_ && owner_.cancel_->load())
-            owner_.interrupted_.store(true);
+        owner_.NoteStop();
         return false;
     }
     ++steps_;

@@ -28,7 +28,9 @@ public:
     void Abort() { abort_.store(true); }
     // The cancel flag or Abort: lanes stop, and calls not yet begun should not begin.
     bool Stopping() const;
-    // A lane stopped because of the cancel flag.
+    // For a call not begun because of Stopping: records a cancel as a lane's stop would.
+    void NoteStop();
+    // A lane stopped (or a call was not begun) because of the cancel flag.
     bool Interrupted() const { return interrupted_.load(); }
     // Contractions made by all lanes so far.
     long long Steps() const { return steps_.load(); }

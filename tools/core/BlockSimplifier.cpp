@@ -33,9 +33,13 @@ class FirstPass {
 public:
     FirstPass(const PolygonMesh& input, const BlockPartition& partition,
               const BlockRunSettings& settings)
-        : input_(input), partition_(partition), settings_(settings),
-          results_(partition.BlockCount()), statuses_(partition.BlockCount(), 1),
-          keptWhole_(partition.BlockCount(), 0), inputTriangles_(input.TriangleCount())
+        : input_(input),
+          partition_(partition),
+          settings_(settings),
+          results_(partition.BlockCount()),
+          statuses_(partition.BlockCount(), 1),
+          keptWhole_(partition.BlockCount(), 0),
+          inputTriangles_(input.TriangleCount())
     {
     }
 
@@ -89,12 +93,13 @@ private:
     {
         BlockMesh mesh = ExtractBlock(input_, partition_, block, scratch);
         if (settings_.progress->Stopping()) {  // cancelled or failed: keep it as it is
+            settings_.progress->NoteStop();
             results_[block] = std::move(mesh);
             return;
         }
-        const int target = FirstPassTarget(partition_.BlockTriangles(input_, block),
-                                           inputTriangles_, settings_.finalTarget,
-                                           settings_.margin);
+        const int target =
+            FirstPassTarget(partition_.BlockTriangles(input_, block), inputTriangles_,
+                            settings_.finalTarget, settings_.margin);
         BlockProgress::Lane lane(*settings_.progress);
         BlockOutcome outcome =
             SimplifyBlock(mesh, target, settings_.call, &lane, settings_.entryPoint);
@@ -110,9 +115,8 @@ private:
         if (block >= failedBlock_)
             return;
         failedBlock_ = block;
-        failure_ = "block " + std::to_string(block + 1) + " of " +
-                   std::to_string(results_.size()) + " (" +
-                   std::to_string(partition_.BlockTriangles(input_, block)) +
+        failure_ = "block " + std::to_string(block + 1) + " of " + std::to_string(results_.size()) +
+                   " (" + std::to_string(partition_.BlockTriangles(input_, block)) +
                    " triangles): " + why;
     }
 
@@ -194,10 +198,9 @@ FirstPassResult SimplifyInBlocks(const PolygonMesh& input, const BlockRunSetting
     const BlockPartition partition = PartitionFaces(input, settings.blockTriangles);
     result.partitionSeconds = SecondsSince(start);
     result.blocks = partition.BlockCount();
-    result.workers = static_cast<int>(
-        std::max<std::size_t>(1, std::min<std::size_t>(
-                                     static_cast<std::size_t>(std::max(1, settings.workers)),
-                                     result.blocks)));
+    result.workers = static_cast<int>(std::max<std::size_t>(
+        1, std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.workers)),
+                                 result.blocks)));
 
     start = Clock::now();
     FirstPass pass(input, partition, settings);

@@ -13,10 +13,9 @@ CallOutcome CallEntryPoint(const PolygonMesh& mesh, const EntryPointCall& call,
     std::unique_ptr<G3Surface> simplified;
     {
         std::unique_ptr<G3Surface> source = MakeSurface(mesh);
-        simplified.reset(QSlimSimplifierAdapter(source.get(), call.qslimType, &outcome.status,
-                                                call.target.targetTriangles, call.percent,
-                                                call.target.percentMode, CHECK_LEVEL_TOPOLOGY,
-                                                progress));
+        simplified.reset(QSlimSimplifierAdapter(
+            source.get(), call.qslimType, &outcome.status, call.target.targetTriangles,
+            call.percent, call.target.percentMode, CHECK_LEVEL_TOPOLOGY, progress));
     }
     if (simplified) {
         outcome.built = true;

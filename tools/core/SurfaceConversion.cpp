@@ -38,8 +38,7 @@ std::unique_ptr<G3Surface> MakeSurface(const PolygonMesh& mesh)
 namespace {
 
 // Numbers the vertices that facets use in collection order, ahead of the facet walk.
-void NumberInSurfaceOrder(const G3Surface& surface, std::vector<int>& denseIndex,
-                          PolygonMesh& mesh)
+void NumberInSurfaceOrder(const G3Surface& surface, std::vector<int>& denseIndex, PolygonMesh& mesh)
 {
     const GArrayCollection* vertexList = surface.GetVertexList();
     const GArrayCollection* facetList = surface.GetFacetList();

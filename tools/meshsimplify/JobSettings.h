@@ -16,7 +16,7 @@ struct JobSettings {
     double percent = 50.0;
     int targetTriangles = 0;
     int qslimType = 2;
-    bool weld = false;  // weld vertices at one position in OBJ, OFF and PLY inputs too
+    bool weld = false;      // weld vertices at one position in OBJ, OFF and PLY inputs too
     long long blocks = -1;  // --blocks: -1 auto, 0 off, else triangles per block
     int blockWorkers = 1;   // threads of the first pass in blocks
     const std::atomic<bool>* cancel = nullptr;  // read by Step; not owned

@@ -70,8 +70,8 @@ CLI::Validator BlocksSetting()
             char* end = nullptr;
             errno = 0;
             const long long value = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || end != text.c_str() + text.size() || !std::isdigit(
-                    static_cast<unsigned char>(text.front())) || errno == ERANGE ||
+            if (text.empty() || end != text.c_str() + text.size() ||
+                !std::isdigit(static_cast<unsigned char>(text.front())) || errno == ERANGE ||
                 value < 1 || value > INT_MAX)
                 return "'" + text + "' is not auto, off or a number of triangles per block (1 to " +
                        std::to_string(INT_MAX) + ")";

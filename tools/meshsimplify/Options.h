@@ -19,7 +19,7 @@ struct Options {
     std::string border = "keep";  // free, keep or lock
     int qslimType = 2;            // 1, 2 or 4, from border
 
-    bool weld = false;  // --weld: merge OBJ/OFF/PLY vertices at one position
+    bool weld = false;                // --weld: merge OBJ/OFF/PLY vertices at one position
     std::string blocksText = "auto";  // --blocks auto|off|N
     long long blocks = -1;            // from blocksText: -1 auto, 0 off, N triangles per block
     bool quiet = false;

@@ -66,12 +66,12 @@ std::string JobJson(const JobResult& r, const std::string& border, const std::st
           extra.empty() && r.blocks == 0);
     if (r.blocks > 0)
         field("blocks",
-              "{\"count\": " + std::to_string(r.blocks) + ", \"workers\": " +
-                  std::to_string(r.blockWorkers) + ", \"seconds\": {\"partition\": " +
-                  JsonNumber(r.partitionSeconds) + ", \"first_pass\": " +
-                  JsonNumber(r.firstPassSeconds) + ", \"stitch\": " +
-                  JsonNumber(r.stitchSeconds) + ", \"second_pass\": " +
-                  JsonNumber(r.secondPassSeconds) + "}}",
+              "{\"count\": " + std::to_string(r.blocks) +
+                  ", \"workers\": " + std::to_string(r.blockWorkers) +
+                  ", \"seconds\": {\"partition\": " + JsonNumber(r.partitionSeconds) +
+                  ", \"first_pass\": " + JsonNumber(r.firstPassSeconds) +
+                  ", \"stitch\": " + JsonNumber(r.stitchSeconds) +
+                  ", \"second_pass\": " + JsonNumber(r.secondPassSeconds) + "}}",
               extra.empty());
     if (!extra.empty())
         j += indent + "  " + extra + "\n";
@@ -133,9 +133,8 @@ void PrintSummary(std::FILE* out, const JobResult& r, const std::string& border)
         std::fprintf(out,
                      "  blocks  %lld on %d worker%s: partition %.2f s, first pass %.2f s, stitch "
                      "%.2f s, second pass %.2f s (prepare, contract and build above)\n",
-                     r.blocks, r.blockWorkers, r.blockWorkers == 1 ? "" : "s",
-                     r.partitionSeconds, r.firstPassSeconds, r.stitchSeconds,
-                     r.secondPassSeconds);
+                     r.blocks, r.blockWorkers, r.blockWorkers == 1 ? "" : "s", r.partitionSeconds,
+                     r.firstPassSeconds, r.stitchSeconds, r.secondPassSeconds);
     PrintErrorSummary(out, r);
     std::fprintf(out, "  memory  peak %.0f MiB\n", PeakMemoryMiB());
 }
