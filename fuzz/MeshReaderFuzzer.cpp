@@ -1,10 +1,11 @@
 // libFuzzer target for the command-line program's own mesh readers and file checks.
 //
 // Each input is read as OFF, as PLY and as OBJ (with the input itself as every material
-// library the OBJ names), and checked as STL and as glTF/GLB. A reader either refuses the input
-// with a message or gives a mesh whose every face has at least three corners, each one of the
-// mesh's vertices, and a valid attribute entry or none; such a mesh must then pass through the
-// mesh check and welding keeping those promises.
+// library the OBJ names), and checked as STL and as glTF/GLB (with the input itself as every
+// buffer file the glTF names: the checks then read its accessors, indices and node copies). A
+// reader either refuses the input with a message or gives a mesh whose every face has at least
+// three corners, each one of the mesh's vertices, and a valid attribute entry or none; such a mesh
+// must then pass through the mesh check and welding keeping those promises.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,13 @@ void Check(ReadResult read)
         CheckMesh(welded, 3);
 }
 
+// A glTF check refuses with a one-line message or accepts; reading out of bounds on the way
+// (an accessor's elements, an index, a sparse index) is for the sanitizers to find.
+void CheckMessage(const std::string& problem)
+{
+    Require(problem.find('\n') == std::string::npos, "glTF message of more than one line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -77,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::string();
     }));
     CheckStl(bytes);
-    CheckGltf(bytes, false);
-    CheckGltf(bytes, true);
+    // The input itself is every buffer file a glTF file names.
+    const GltfBufferLoader buffers = [bytes](const std::string&, std::string& buffer) {
+        buffer = std::string(bytes);
+        return std::string();
+    };
+    std::uint64_t total = 0;
+    CheckMessage(CheckGltf(bytes, false, buffers, total));
+    CheckMessage(CheckGltf(bytes, true, buffers, total));
     return 0;
 }

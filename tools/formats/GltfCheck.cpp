@@ -1,15 +1,12 @@
 #include "GltfCheck.h"
 
-// nlohmann/json's inlined templates trip GCC's -Wnull-dereference flow analysis (in the
-// library's own code, on paths it guards); the warning stays on everywhere else.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#endif
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "GltfAccessors.h"
+#include "GltfJson.h"
+#include "GltfPrimitives.h"
 
 namespace {
 
@@ -20,8 +17,8 @@ std::uint32_t LittleEndian32(const char* p)
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-// The JSON chunk of a GLB file, or the problem with its layout.
-std::string GlbJson(std::string_view bytes, std::string_view& json)
+// The JSON chunk and the binary chunk (if any) of a GLB file, or the problem with its layout.
+std::string GlbChunks(std::string_view bytes, std::string_view& json, std::string_view& binary)
 {
     if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0)
         return "it does not start with a GLB ('glTF') header";
@@ -42,12 +39,17 @@ std::string GlbJson(std::string_view bytes, std::string_view& json)
         if (length > claimed - at - 8)
             return "a GLB chunk claims " + std::to_string(length) + " bytes, more than the " +
                    std::to_string(claimed - at - 8) + " left: it is truncated or damaged";
+        if (binary.data() == nullptr && std::memcmp(bytes.data() + at + 4, "BIN\0", 4) == 0)
+            binary =
+                bytes.substr(static_cast<std::size_t>(at + 8), static_cast<std::size_t>(length));
         at += 8 + ((length + 3) & ~std::uint64_t{3});
     }
     return {};
 }
 
-std::string CheckNodeTree(const nlohmann::json& document)
+// Checks that the nodes form a tree of bounded depth; subtree[n] is then the number of nodes
+// in node n's subtree (itself included).
+std::string CheckNodeTree(const nlohmann::json& document, std::vector<std::uint64_t>& subtree)
 {
     const auto nodes = document.find("nodes");
     if (nodes == document.end() || !nodes->is_array())
@@ -80,11 +82,11 @@ std::string CheckNodeTree(const nlohmann::json& document)
             depth[n] = 1;
             stack.push_back(n);
         }
-    std::size_t reached = 0;
+    std::vector<std::size_t> order;  // parents before their children
     while (!stack.empty()) {
         const std::size_t n = stack.back();
         stack.pop_back();
-        ++reached;
+        order.push_back(n);
         if (depth[n] > kMaxGltfNodeDepth)
             return "its node tree is more than " + std::to_string(kMaxGltfNodeDepth) +
                    " levels deep, more than the program reads: flatten the hierarchy (apply "
@@ -94,18 +96,50 @@ std::string CheckNodeTree(const nlohmann::json& document)
             stack.push_back(c);
         }
     }
-    if (reached < count)
+    if (order.size() < count)
         return "some of its glTF nodes are their own ancestors (a cycle)";
+    subtree.assign(count, 1);
+    for (std::size_t k = order.size(); k-- > 0;)
+        for (std::size_t c : children[order[k]])
+            subtree[order[k]] += subtree[c];
+    return {};
+}
+
+// A scene that lists a node makes a copy of its subtree, however often it lists it: the copies
+// may add up to at most limit (the JSON's bytes), so that memory stays in proportion to the file.
+std::string CheckSceneCopies(const nlohmann::json& document,
+                             const std::vector<std::uint64_t>& subtree, std::uint64_t limit)
+{
+    const auto scenes = document.find("scenes");
+    if (scenes == document.end() || !scenes->is_array())
+        return {};
+    std::uint64_t copies = 0;
+    for (const nlohmann::json& scene : *scenes) {
+        if (!GltfHas(scene, "nodes") || !scene.at("nodes").is_array())
+            continue;
+        for (const nlohmann::json& node : scene.at("nodes")) {
+            if (!node.is_number_unsigned() || node.get<std::uint64_t>() >= subtree.size())
+                return "a glTF scene lists a node that does not exist";
+            copies += subtree[static_cast<std::size_t>(node.get<std::uint64_t>())];
+        }
+    }
+    if (copies > limit)
+        return "its scenes list nodes so often that their trees make " + std::to_string(copies) +
+               " node copies, more than one per byte of its JSON (" + std::to_string(limit) +
+               " bytes), beyond what the program reads";
     return {};
 }
 
 }  // namespace
 
-std::string CheckGltf(std::string_view bytes, bool binary)
+std::string CheckGltf(std::string_view bytes, bool binary, const GltfBufferLoader& loadBuffer,
+                      std::uint64_t& totalBytes)
 {
+    totalBytes = bytes.size();
     std::string_view json = bytes;
+    std::string_view binChunk;
     if (binary) {
-        std::string problem = GlbJson(bytes, json);
+        std::string problem = GlbChunks(bytes, json, binChunk);
         if (!problem.empty())
             return problem;
     }
@@ -114,5 +148,20 @@ std::string CheckGltf(std::string_view bytes, bool binary)
         return "its glTF JSON cannot be parsed";
     if (!document.is_object())
         return "its glTF JSON is not an object";
-    return CheckNodeTree(document);
+    std::vector<std::uint64_t> subtree;
+    std::string problem = CheckNodeTree(document, subtree);
+    if (problem.empty())
+        problem = CheckSceneCopies(document, subtree, json.size());
+    if (!problem.empty())
+        return problem;
+    GltfBuffers buffers;
+    problem = LoadGltfBuffers(document, binChunk, loadBuffer, buffers);
+    if (!problem.empty())
+        return problem;
+    totalBytes += buffers.externalBytes;
+    std::vector<GltfAccessor> accessors;
+    problem = CheckGltfAccessors(document, buffers, totalBytes, accessors);
+    if (!problem.empty())
+        return problem;
+    return CheckGltfPrimitives(document, accessors, buffers);
 }

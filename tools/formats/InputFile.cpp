@@ -14,21 +14,31 @@ struct FileCloser {
 
 }  // namespace
 
-std::string CheckInputFile(const std::string& path)
+std::string CheckInputFile(const std::string& path, InputRole role)
 {
     namespace fs = std::filesystem;
+    const bool mesh = role == InputRole::Mesh;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status))
-        return "no such file";
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return ec == std::errc::too_many_symbolic_link_levels
+                   ? "is a symbolic link that leads round in a loop (or through too many links)"
+                   : "cannot be opened: " + ec.message();
+    if (!fs::exists(status)) {
+        const bool dangling = fs::is_symlink(fs::symlink_status(path, ec));
+        return dangling ? "is a symbolic link to a file that does not exist" : "no such file";
+    }
     if (fs::is_directory(status))
-        return "is a directory, not a mesh file";
+        return mesh ? "is a directory, not a mesh file" : "is a directory, not a file";
     if (fs::is_fifo(status))
-        return "is a FIFO (named pipe), not a mesh file: save the mesh to a file and give that";
+        return mesh ? "is a FIFO (named pipe), not a mesh file: save the mesh to a file and give "
+                      "that"
+                    : "is a FIFO (named pipe), not a regular file";
     if (fs::is_character_file(status) || fs::is_block_file(status))
-        return "is a device, not a mesh file: give a mesh file";
+        return mesh ? "is a device, not a mesh file: give a mesh file"
+                    : "is a device, not a regular file";
     if (!fs::is_regular_file(status))
-        return "is not a regular file: give a mesh file";
+        return mesh ? "is not a regular file: give a mesh file" : "is not a regular file";
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return std::string("cannot be opened: ") + std::strerror(errno);
@@ -37,9 +47,9 @@ std::string CheckInputFile(const std::string& path)
     return {};
 }
 
-std::string LoadInputFile(const std::string& path, std::string& bytes)
+std::string LoadInputFile(const std::string& path, std::string& bytes, InputRole role)
 {
-    std::string problem = CheckInputFile(path);
+    std::string problem = CheckInputFile(path, role);
     if (!problem.empty())
         return problem;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "OffReader.h"
 #include "PlyReader.h"
 #include "StlCheck.h"
+#include "TextCursor.h"
 #include "VertexWelder.h"
 
 namespace {
@@ -83,6 +86,24 @@ public:
         }
     }
 
+    // The faces the tree places, counting each mesh once per node that uses it.
+    static std::uint64_t PlacedFaces(const aiScene& scene, const aiNode& root)
+    {
+        std::uint64_t faces = 0;
+        std::vector<const aiNode*> pending{&root};
+        while (!pending.empty()) {
+            const aiNode* node = pending.back();
+            pending.pop_back();
+            for (unsigned i = 0; i < node->mNumMeshes; ++i)
+                if (node->mMeshes[i] < scene.mNumMeshes)
+                    faces += scene.mMeshes[node->mMeshes[i]]->mNumFaces;
+            for (unsigned i = 0; i < node->mNumChildren; ++i)
+                if (node->mChildren[i])
+                    pending.push_back(node->mChildren[i]);
+        }
+        return faces;
+    }
+
     int SkippedFaces() const { return skippedFaces_; }
     bool BadIndex() const { return badIndex_; }
 
@@ -141,13 +162,18 @@ private:
     bool badIndex_ = false;
 };
 
-ReadResult ReadWithAssimp(const std::string& path)
+// Reads path with Assimp, or text in its place when given (hint: its extension). A file whose
+// nodes place its meshes so often that they make more than faceLimit faces is refused.
+ReadResult ReadWithAssimp(const std::string& path, std::string_view text, const char* hint,
+                          std::uint64_t faceLimit)
 {
     ReadResult result;
     Assimp::Importer importer;
     // Only what a faithful read needs; in particular no triangulation and no vertex joining
     // (welding by position is done here, ignoring normals).
-    const aiScene* scene = importer.ReadFile(path, 0);
+    const aiScene* scene = text.empty()
+                               ? importer.ReadFile(path, 0)
+                               : importer.ReadFileFromMemory(text.data(), text.size(), 0, hint);
     if (!scene || !scene->mRootNode) {
         const std::string why = importer.GetErrorString();
         if (why.find("bad_alloc") != std::string::npos)
@@ -155,6 +181,15 @@ ReadResult ReadWithAssimp(const std::string& path)
                            "for this machine";
         else
             result.error = why.empty() ? std::string("Assimp cannot read it") : why;
+        return result;
+    }
+    const std::uint64_t placed = SceneFlattener::PlacedFaces(*scene, *scene->mRootNode);
+    if (placed > faceLimit) {
+        result.error = "its nodes place its meshes so often that they make " +
+                       std::to_string(placed) + " faces, more than one per byte of the file" +
+                       " and its buffers (" + std::to_string(faceLimit) +
+                       "); the program keeps its memory in proportion to the file: merge the "
+                       "copies into one mesh in a 3D editor and save it again";
         return result;
     }
     SceneFlattener flattener(*scene, result.mesh);
@@ -175,12 +210,35 @@ std::string Lowered(std::string text)
     return text;
 }
 
-// Loads the files an OBJ names with mtllib, from the OBJ's folder.
+// Loads the files an OBJ names with mtllib, from the OBJ's folder; each file once, however
+// often and under whatever names the OBJ names it (a file named again gives no bytes).
 MaterialLibraryLoader LibraryLoaderFor(const std::string& objPath)
 {
-    const std::filesystem::path folder = std::filesystem::path(objPath).parent_path();
-    return [folder](const std::string& name, std::string& bytes) {
-        const std::string problem = LoadInputFile((folder / name).string(), bytes);
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(objPath).parent_path();
+    auto read = std::make_shared<std::set<fs::path>>();
+    return [folder, read](const std::string& name, std::string& bytes) {
+        std::error_code ec;
+        const fs::path path = folder / name;
+        const fs::path canonical = fs::weakly_canonical(path, ec);
+        if (!ec && read->count(canonical) > 0)
+            return std::string();
+        const std::string problem = LoadInputFile(path.string(), bytes, InputRole::Companion);
+        if (problem.empty() && !ec)
+            read->insert(canonical);
+        return problem == "no such file" ? std::string("is missing") : problem;
+    };
+}
+
+// Loads the files a glTF file's buffers name, from its folder, by the URI as written (as Assimp
+// opens them).
+GltfBufferLoader BufferLoaderFor(const std::string& gltfPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(gltfPath).parent_path();
+    return [folder](const std::string& uri, std::string& bytes) {
+        const std::string problem =
+            LoadInputFile((folder / uri).string(), bytes, InputRole::Companion);
         return problem == "no such file" ? std::string("is missing") : problem;
     };
 }
@@ -188,6 +246,31 @@ MaterialLibraryLoader LibraryLoaderFor(const std::string& objPath)
 bool IsAssimpExtension(const std::string& lowered)
 {
     return !lowered.empty() && Assimp::Importer().IsExtensionSupported(lowered.c_str());
+}
+
+// How Assimp reads a checked file: from the file, or from text in memory, and with a limit on
+// the faces its nodes may place.
+struct AssimpInput {
+    std::string_view text;  // empty: read the file
+    const char* hint = "";
+    std::uint64_t faceLimit = UINT64_MAX;
+};
+
+// The checks of an STL, glTF or GLB file before Assimp reads it; empty or the problem.
+std::string CheckBeforeAssimp(MeshFormat format, const std::string& path, const std::string& bytes,
+                              AssimpInput& assimp)
+{
+    if (format == MeshFormat::Stl) {
+        // Assimp takes an ASCII file with a byte-order mark for a binary one: give it the text.
+        if (WithoutByteOrderMark(bytes).size() != bytes.size()) {
+            assimp.text = WithoutByteOrderMark(bytes);
+            assimp.hint = "stl";
+        }
+        return CheckStl(bytes);
+    }
+    // Node copies of meshes (instances) may place at most one face per byte of the file and
+    // its buffers: memory stays in proportion to the file.
+    return CheckGltf(bytes, format == MeshFormat::Glb, BufferLoaderFor(path), assimp.faceLimit);
 }
 
 }  // namespace
@@ -239,13 +322,13 @@ ReadResult ReadMesh(const std::string& path, bool weld)
     if (!result.error.empty())
         return result;
 
-    std::string problem;
-    if (checked)
-        problem = *format == MeshFormat::Stl ? CheckStl(bytes)
-                                             : CheckGltf(bytes, *format == MeshFormat::Glb);
-    if (!problem.empty()) {
-        result.error = "is not a readable mesh: " + problem;
-        return result;
+    AssimpInput assimp;
+    if (checked) {
+        const std::string problem = CheckBeforeAssimp(*format, path, bytes, assimp);
+        if (!problem.empty()) {
+            result.error = "is not a readable mesh: " + problem;
+            return result;
+        }
     }
     if (ownReader) {
         switch (*format) {
@@ -260,9 +343,12 @@ ReadResult ReadMesh(const std::string& path, bool weld)
             break;
         }
     } else {
-        bytes = std::string();  // Assimp reads the file itself
+        if (assimp.text.empty())
+            bytes = std::string();  // Assimp reads the file itself
         // Reading, flattening and freeing Assimp's scene all recurse over its node tree.
-        RunWithLargeStack([&result, &path]() { result = ReadWithAssimp(path); });
+        RunWithLargeStack([&result, &path, &assimp]() {
+            result = ReadWithAssimp(path, assimp.text, assimp.hint, assimp.faceLimit);
+        });
     }
     if (!result.error.empty()) {
         result.error = "is not a readable mesh: " + result.error;

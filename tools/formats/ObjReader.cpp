@@ -26,7 +26,7 @@ std::uint32_t PackRgba(const double rgba[4])
 // The colours of a material library: name -> 0xRRGGBBAA.
 void ReadMaterialLibrary(std::string_view text, std::map<std::string, std::uint32_t>& colours)
 {
-    TextCursor in(text);
+    TextCursor in(WithoutByteOrderMark(text));
     std::string name;
     double rgba[4] = {1.0, 1.0, 1.0, 1.0};
     auto store = [&]() {
@@ -66,7 +66,7 @@ bool Ignored(std::string_view keyword)
 class ObjParser {
 public:
     ObjParser(std::string_view text, const MaterialLibraryLoader& loadLibrary)
-        : in_(text), loadLibrary_(loadLibrary)
+        : in_(WithoutByteOrderMark(text)), loadLibrary_(loadLibrary)
     {
     }
 
@@ -176,6 +176,9 @@ private:
     void LoadLibraries()
     {
         for (std::string_view name = in_.WordOnLine(); !name.empty(); name = in_.WordOnLine()) {
+            // A library named again was read (or missed) already.
+            if (!libraryNames_.emplace(name).second)
+                continue;
             std::string bytes;
             const std::string problem =
                 loadLibrary_ ? loadLibrary_(std::string(name), bytes) : "not loaded";
@@ -227,6 +230,7 @@ private:
     std::vector<long long> faceLine_;
     std::map<std::string, int> materialOf_;
     std::map<std::string, std::uint32_t> colours_;
+    std::set<std::string, std::less<>> libraryNames_;
     int material_ = -1;
     long long pointsAndLines_ = 0;
     std::string unsupported_;

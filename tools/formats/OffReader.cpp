@@ -48,7 +48,10 @@ bool IsRealText(std::string_view word)
 
 class OffParser {
 public:
-    explicit OffParser(std::string_view text) : in_(text), colours_(result_.mesh) {}
+    explicit OffParser(std::string_view text)
+        : in_(WithoutByteOrderMark(text)), colours_(result_.mesh)
+    {
+    }
 
     ReadResult Run()
     {

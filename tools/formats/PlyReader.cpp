@@ -222,7 +222,10 @@ private:
 
 class PlyParser {
 public:
-    explicit PlyParser(std::string_view bytes) : bytes_(bytes), colours_(result_.mesh) {}
+    explicit PlyParser(std::string_view bytes)
+        : bytes_(WithoutByteOrderMark(bytes)), colours_(result_.mesh)
+    {
+    }
 
     ReadResult Run()
     {
@@ -398,6 +401,13 @@ private:
     // The checks and preparations before an element's items are read.
     bool StartElement(const Element& element, const Layout& layout)
     {
+        // A property the program reads, declared twice, would leave it guessing which is meant.
+        for (std::size_t k = 0; k < layout.slot.size(); ++k)
+            for (std::size_t j = 0; j < k && layout.slot[k] >= 0; ++j)
+                if (element.properties[j].name == element.properties[k].name)
+                    return Fail("the '" + element.name + "' element declares its '" +
+                                element.properties[k].name + "' property twice (properties " +
+                                std::to_string(j + 1) + " and " + std::to_string(k + 1) + ")");
         if (element.name == "tristrips" && element.count > 0)
             ++ignoredStrips_;
         if (layout.isVertex) {

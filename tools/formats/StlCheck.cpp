@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "NumberText.h"
 #include "TextCursor.h"
 
 namespace {
@@ -29,6 +30,17 @@ std::string CheckAscii(std::string_view bytes)
             facetLine = in.Line();
         } else if (word == "vertex" && corners >= 0) {
             ++corners;
+            for (int c = 0; c < 3; ++c) {
+                const std::string_view number = in.WordOnLine();
+                double value = 0.0;
+                if (number.empty())
+                    return "line " + std::to_string(in.Line()) + " (facet " +
+                           std::to_string(facet) + "): a vertex needs three coordinates";
+                if (!ParseDouble(number, value))
+                    return "line " + std::to_string(in.Line()) + " (facet " +
+                           std::to_string(facet) + "): '" + std::string(number.substr(0, 40)) +
+                           "' is not a number";
+            }
         } else if (word == "endfacet") {
             if (corners != 3)
                 return "facet " + std::to_string(facet) + " (line " + std::to_string(facetLine) +
@@ -57,12 +69,14 @@ std::string CheckStl(std::string_view bytes)
             return {};  // a binary file, whatever its header text says
     }
     // Binary files may start with "solid" too; only text after it makes it ASCII.
+    // An ASCII file may start with a byte-order mark (Assimp is then given the text without).
+    const std::string_view ascii = WithoutByteOrderMark(bytes);
     const bool text =
-        StartsWithSolid(bytes) &&
-        std::none_of(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 512),
+        StartsWithSolid(ascii) &&
+        std::none_of(ascii.begin(), ascii.begin() + std::min<std::size_t>(ascii.size(), 512),
                      [](char c) { return c == '\0'; });
     if (text)
-        return CheckAscii(bytes);
+        return CheckAscii(ascii);
     if (size < kHeaderBytes)
         return "it is too short for a binary STL file (" + std::to_string(size) +
                " bytes; the header alone takes 84)";

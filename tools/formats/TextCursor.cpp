@@ -9,6 +9,11 @@ bool IsBlank(char c)
 
 }  // namespace
 
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 void TextCursor::SkipBlanksAndComment()
 {
     while (pos_ < text_.size() && IsBlank(text_[pos_]))

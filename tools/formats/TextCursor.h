@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
+// text without the UTF-8 byte-order mark that some editors put before the first line.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 class TextCursor {
 public:
     explicit TextCursor(std::string_view text) : text_(text) {}
