@@ -213,7 +213,7 @@ TEST_F(ErrorTest, HtmlInABatchIsAFolderNotAPage)
     if (!HtmlReportAvailable())
         GTEST_SKIP() << HtmlReportUnavailableReason();
     ToolRun run = Run({"wavy.obj", "--output-dir", "out", "--html", "report.html"});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);  // options that cannot go together: a usage error
     EXPECT_NE(run.err.find("report.html: in a batch"), std::string::npos) << run.err;
     EXPECT_FALSE(Exists("out/wavy.obj"));
     EXPECT_FALSE(Exists("report.html"));
@@ -236,7 +236,7 @@ TEST_F(ErrorTest, AnUnwritablePageIsRefusedBeforeAnyWork)
     EXPECT_NE(run.err.find("folder.html: the page is a folder"), std::string::npos) << run.err;
 
     run = Run({"wavy.obj", "-o", "out.obj", "--html", "out.obj"});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);  // options that cannot go together: a usage error
     EXPECT_NE(run.err.find("would overwrite the output"), std::string::npos) << run.err;
     EXPECT_FALSE(Exists("out.obj"));
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,18 +10,6 @@
 #include "StagedOutput.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool LooksLikePage(const fs::path& path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".html" || ext == ".htm";
-}
-
-}  // namespace
 
 std::string PreparePageDestination(const Options& options)
 {
@@ -33,17 +20,9 @@ std::string PreparePageDestination(const Options& options)
         const std::string problem = StagedOutput::CheckWritable(options.html);
         if (!problem.empty())
             return options.html + ": the page " + problem;
-        std::error_code ec;
-        const std::string output = options.output;
-        if (!output.empty() &&
-            fs::weakly_canonical(options.html, ec) == fs::weakly_canonical(output, ec))
-            return options.html + ": the page would overwrite the output file";
         return {};
     }
     const fs::path dir(options.html);
-    if (LooksLikePage(dir))
-        return options.html + ": in a batch (--output-dir), --html names a folder for one page "
-                              "per input file, not a page";
     std::error_code ec;
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
         return options.html + ": --html in a batch needs a folder, and this is a file";

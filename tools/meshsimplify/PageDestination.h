@@ -5,9 +5,9 @@
 
 #include "Options.h"
 
-// A single run's page must be writable and must not be the output; a batch's --html folder
-// (for one page per file) is created when missing and must not look like a file name. Empty
-// when fine, else the message.
+// A single run's page must be writable; a batch's --html folder (for one page per file) is
+// created when missing. Empty when fine, else the message. (Pages that would overwrite a file
+// of the run are refused earlier: OutputConflicts.h.)
 std::string PreparePageDestination(const Options& options);
 
 // The page of an input in a batch: pageDir / the input's file name + ".html".

@@ -13,6 +13,7 @@
 #include "DemoMesh.h"
 #include "Interrupt.h"
 #include "Options.h"
+#include "OutputConflicts.h"
 #include "PageDestination.h"
 #include "ProgressBar.h"
 #include "SimplifyJob.h"
@@ -80,12 +81,7 @@ int RunSingle(const Options& options, JobSettings settings)
 
 int RunDemo(const Options& options, JobSettings settings)
 {
-    std::string output = options.output;
-    const std::string name = "meshsimplify-demo-" + options.border + ".obj";
-    if (output.empty())
-        output = options.outputDir.empty()
-                     ? name
-                     : (std::filesystem::path(options.outputDir) / name).string();
+    const std::string output = DemoOutputPath(options);
 
     const auto start = std::chrono::steady_clock::now();
     PolygonMesh mesh = BuildDemoMesh();
@@ -159,7 +155,13 @@ int main(int argc, char** argv)
         return parsed.exitCode;
     const Options& options = parsed.options;
 
-    // --html: a page that cannot be written is refused before any work.
+    // A file the run writes over one it reads or writes is a usage error, refused before any
+    // work; so is a page that cannot be written.
+    const std::string conflict = OutputConflict(options);
+    if (!conflict.empty()) {
+        PrintError(conflict);
+        return kUsageExitCode;
+    }
     const std::string pageProblem = PreparePageDestination(options);
     if (!pageProblem.empty()) {
         PrintError(pageProblem);
