@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "HtmlReport.h"
 #include "MeshFiles.h"
 #include "ToolFixture.h"
 
@@ -300,6 +301,83 @@ TEST_F(SignalAtAnyMomentTest, SecondInterruptLeavesACompletePartialResultOrNothi
     RecordProperty("stopped_runs", stopped);
     RecordProperty("stopped_while_writing", stoppedWhileWriting);
 }
+
+// A signal while --error measures (and --html waits for the figures), after the output was
+// written: the measurement stops within a moment, the output stays whole, no page is written,
+// and the messages say so.
+struct MeasuringSignal {
+    const char* label;
+    int signal;
+    int exitCode;
+    bool page;
+    const char* message;
+};
+
+void PrintTo(const MeasuringSignal& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SignalWhileMeasuringTest : public ToolTest,
+                                 public ::testing::WithParamInterface<MeasuringSignal> {};
+
+TEST_P(SignalWhileMeasuringTest, StopsPromptlyAndSaysWhatWasWritten)
+{
+    const MeasuringSignal& c = GetParam();
+    if (c.page && !HtmlReportAvailable())
+        GTEST_SKIP() << HtmlReportUnavailableReason();
+    WriteObj(WavyGrid(16, false), Path("in.obj"));
+    // A billion samples per direction: minutes of measuring, so the signal finds it busy.
+    std::vector<std::string> args{"in.obj",          "-o",        "out.obj", "--json",
+                                  "--error-samples", "1000000000"};
+    if (c.page)
+        args.insert(args.end(), {"--html", "page.html"});
+    const pid_t pid = StartTool(args, dir_, Path("stdout"), Path("stderr"));
+    ASSERT_GT(pid, 0);
+    const auto start = Clock::now();
+    while (!Exists("out.obj") && SecondsSince(start) < 120.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Exists("out.obj")) << ReadFile(Path("stderr"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto sent = Clock::now();
+    kill(pid, c.signal);
+    const int exitCode = WaitTool(pid);
+    const double seconds = SecondsSince(sent);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_LT(seconds, 5.0) << "the measurement did not stop on " << c.label;
+    RecordProperty("seconds_to_end", std::to_string(seconds));
+    const std::string err = ReadFile(Path("stderr"));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("stopping without writing\n"), std::string::npos) << err;
+    EXPECT_FALSE(ReadWithAssimp(Path("out.obj")).triangles.empty());
+    EXPECT_FALSE(Exists("page.html"));
+    EXPECT_TRUE(LeftoverStaging().empty());
+    if (c.signal == SIGINT) {
+        const std::string out = ReadFile(Path("stdout"));
+        EXPECT_EQ(JsonValue(out, "ok"), "true") << out;
+        EXPECT_EQ(JsonValue(out, "interrupted"), "true") << out;
+        EXPECT_EQ(JsonValue(out, "stop_reason"), "\"target_reached\"") << out;
+        EXPECT_NE(out.find("interrupted while measuring"), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalWhileMeasuringTest,
+    ::testing::Values(
+        MeasuringSignal{"interrupt", SIGINT, 130, false,
+                        "interrupted while measuring the error; the simplified result was "
+                        "written whole to out.obj before; no page written"},
+        MeasuringSignal{"interrupt_with_page", SIGINT, 130, true,
+                        "written whole to out.obj before; no page written"},
+        MeasuringSignal{"terminate", SIGTERM, 143, false,
+                        "terminated (SIGTERM); stopping without writing more; out.obj was "
+                        "written whole before and stays"},
+        MeasuringSignal{"hang_up_with_page", SIGHUP, 129, true,
+                        "hang-up (SIGHUP); stopping without writing more; out.obj was written "
+                        "whole before and stays"}),
+    [](const ::testing::TestParamInfo<MeasuringSignal>& param) {
+        return std::string(param.param.label);
+    });
 
 }  // namespace
 }  // namespace tooltest

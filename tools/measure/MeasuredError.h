@@ -9,6 +9,7 @@
 struct MeasuredError {
     bool measured = false;
     std::string note;                // why nothing was measured, when asked and not measured
+    bool interrupted = false;        // an interrupt stopped the measurement (or the page)
     OneSidedDistance inputToOutput;  // from the input's surface to the result's
     OneSidedDistance outputToInput;  // from the result's surface to the input's
     double hausdorff = 0.0;          // the larger of the two maxima

@@ -569,14 +569,21 @@ private:
     std::vector<float> vertexDistance_;
 };
 
-// Runs every chunk of both directions on `threads` threads, each taking the next chunk left.
-void RunDirections(Direction& forward, Direction& backward, unsigned threads, SampleMaxima& maxima)
+// Runs every chunk of both directions on `threads` threads, each taking the next chunk left,
+// until cancel (may be null) turns true; false when it did.
+bool RunDirections(Direction& forward, Direction& backward, unsigned threads, SampleMaxima& maxima,
+                   const std::atomic<bool>* cancel)
 {
     const long long chunks = forward.Chunks() + backward.Chunks();
     std::atomic<long long> next{0};
+    std::atomic<bool> stopped{false};
     auto work = [&](unsigned thread) {
         float* ownMax = maxima.TriangleMax(thread);
         for (long long i = next++; i < chunks; i = next++) {
+            if (cancel && cancel->load()) {
+                stopped = true;
+                return;
+            }
             if (i < forward.Chunks())
                 forward.Run(i, nullptr, ownMax, nullptr);
             else
@@ -589,6 +596,7 @@ void RunDirections(Direction& forward, Direction& backward, unsigned threads, Sa
     work(0);
     for (std::thread& worker : workers)
         worker.join();
+    return !stopped;
 }
 
 }  // namespace
@@ -631,7 +639,12 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
         threads = static_cast<unsigned>(
             std::min<long long>(std::max(1u, threads), forward.Chunks() + backward.Chunks()));
         SampleMaxima maxima(options.perTriangle ? &to : nullptr, threads);
-        RunDirections(forward, backward, threads, maxima);
+        if (!RunDirections(forward, backward, threads, maxima, options.cancel)) {
+            result = SurfaceDistance();
+            result.cancelled = true;
+            result.error = "interrupted";
+            return result;
+        }
 
         result.fromTo = forward.Figures();
         result.toFrom = backward.Figures();

@@ -11,6 +11,7 @@
 // on the meshes, the sample count and the seed, not on the thread count.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,10 +53,13 @@ struct SurfaceDistanceOptions {
     std::uint64_t seed = 0x5eed0fe5ULL;
     int threads = 0;           // 0: the machine's cores
     bool perTriangle = false;  // fill SurfaceDistance::toTriangles
+    // When set, read between chunks of samples: once true, the measurement stops and says so.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SurfaceDistance {
     std::string error;        // empty when measured
+    bool cancelled = false;   // stopped through the options' cancel flag (error says so)
     OneSidedDistance fromTo;  // from the first surface to the second
     OneSidedDistance toFrom;  // from the second surface to the first
     double hausdorff = 0.0;   // max(fromTo.max, toFrom.max)

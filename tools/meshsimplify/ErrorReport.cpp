@@ -94,6 +94,18 @@ std::string WritePage(const std::string& path, const JobResult& result, const st
     return {};
 }
 
+// An interrupt came while measuring: the output stays as written, whole; nothing else is.
+void NoteInterrupted(JobResult& result, const JobSettings& settings)
+{
+    result.distance = MeasuredError();
+    result.distance.interrupted = true;
+    result.distance.note = settings.page.empty()
+                               ? "not measured: interrupted while measuring (the output was "
+                                 "written whole before)"
+                               : "not measured, and no page written: interrupted while "
+                                 "measuring (the output was written whole before)";
+}
+
 }  // namespace
 
 std::string BorderName(int qslimType)
@@ -139,7 +151,12 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy, const Pol
         options.samples = settings.errorSamples;
         options.threads = settings.errorThreads;
         options.perTriangle = !settings.page.empty();
+        options.cancel = settings.cancel;
         measured = MeasureSurfaceDistance(input, outputCopy, options);
+        if (measured.cancelled || (settings.cancel && settings.cancel->load())) {
+            NoteInterrupted(result, settings);
+            return;
+        }
         if (measured.error.empty()) {
             MeasuredError& d = result.distance;
             d.measured = true;
@@ -162,6 +179,11 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy, const Pol
     }
     if (settings.page.empty())
         return;
+    if (settings.cancel && settings.cancel->load()) {
+        result.distance.interrupted = true;
+        result.distance.note = "measured, but no page written: interrupted before the page";
+        return;
+    }
 
     const auto pageStart = Clock::now();
     const std::string problem = WritePage(settings.page, result, BorderName(settings.qslimType),

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "StagedOutput.h"
 
@@ -34,10 +36,24 @@ void Say(const char* text)
     (void)ignored;
 }
 
-[[noreturn]] void EndNow(int exitCode, const char* message)
+// "stopping without writing", or what was written before and stays.
+std::string StoppingText(const std::vector<std::string>& written)
 {
-    StagedOutput::RemoveAllAndHold();
-    Say(message);
+    if (written.empty())
+        return "stopping without writing";
+    if (written.size() == 1)
+        return "stopping without writing more; " + written.front() +
+               " was written whole before and stays";
+    return "stopping without writing more; the " + std::to_string(written.size()) +
+           " files written whole before stay";
+}
+
+[[noreturn]] void EndNow(int exitCode, const char* what)
+{
+    const std::vector<std::string> written = StagedOutput::RemoveAllAndHold();
+    const std::string message =
+        "\nmeshsimplify: " + std::string(what) + "; " + StoppingText(written) + "\n";
+    Say(message.c_str());
     _exit(exitCode);
 }
 
@@ -50,8 +66,7 @@ void TakeSignals(sigset_t signals)
         switch (number) {
         case SIGINT:
             if (requested.exchange(true))
-                EndNow(kInterruptedExitCode,
-                       "\nmeshsimplify: interrupted again; stopping without writing\n");
+                EndNow(kInterruptedExitCode, "interrupted again");
             {
                 std::lock_guard<std::mutex> lock(ActionMutex());
                 if (FirstInterruptAction())
@@ -59,10 +74,9 @@ void TakeSignals(sigset_t signals)
             }
             break;
         case SIGTERM:
-            EndNow(kTerminatedExitCode,
-                   "\nmeshsimplify: terminated (SIGTERM); stopping without writing\n");
+            EndNow(kTerminatedExitCode, "terminated (SIGTERM)");
         case SIGHUP:
-            EndNow(kHangUpExitCode, "\nmeshsimplify: hang-up (SIGHUP); stopping without writing\n");
+            EndNow(kHangUpExitCode, "hang-up (SIGHUP)");
         default:
             break;
         }

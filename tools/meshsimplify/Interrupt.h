@@ -6,7 +6,8 @@
 //   object and stop at; their partial results are then written (a run still in its set-up has
 //   none and writes nothing; see SetFirstInterruptAction);
 // - a second SIGINT, a SIGTERM or a SIGHUP removes every staging folder of StagedOutput and ends
-//   the process at once without writing (exit code 130, 143, 129).
+//   the process at once without writing more (exit code 130, 143, 129), saying which files were
+//   written whole before and stay.
 // A signal the parent process set to be ignored (nohup, a background job) stays ignored.
 
 #include <atomic>

@@ -26,6 +26,7 @@ fs::path FolderOf(const std::string& path)
 struct Registry {
     std::mutex mutex;
     std::set<std::string> folders;
+    std::vector<std::string> committed;  // final paths, in order
 };
 
 Registry& TheRegistry()
@@ -106,10 +107,11 @@ bool StagedOutput::Commit(std::string& error)
             return false;
         }
     }
+    TheRegistry().committed.push_back(finalPath_);
     return true;
 }
 
-void StagedOutput::RemoveAllAndHold()
+std::vector<std::string> StagedOutput::RemoveAllAndHold()
 {
     Registry& registry = TheRegistry();
     registry.mutex.lock();  // never unlocked: the process ends next
@@ -120,4 +122,5 @@ void StagedOutput::RemoveAllAndHold()
         for (int attempt = 0; attempt < 100 && fs::exists(folder, ec); ++attempt)
             fs::remove_all(folder, ec);
     }
+    return registry.committed;
 }

@@ -7,6 +7,7 @@
 // remove them all (RemoveAllAndHold).
 
 #include <string>
+#include <vector>
 
 class StagedOutput {
 public:
@@ -30,8 +31,9 @@ public:
 
     // For ending the process at once: removes every temporary folder that exists, and keeps any
     // from being created or committed after it, until the process ends (it must end right
-    // after). A Commit under way is finished first, so an output is complete or absent.
-    static void RemoveAllAndHold();
+    // after). A Commit under way is finished first, so an output is complete or absent. Gives
+    // the final paths committed so far (they stay).
+    static std::vector<std::string> RemoveAllAndHold();
 
 private:
     std::string finalPath_;

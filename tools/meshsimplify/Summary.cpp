@@ -39,7 +39,7 @@ std::string JobJson(const JobResult& r, const std::string& border, const std::st
         field("error", JsonString(r.error));
     if (!r.warning.empty())
         field("warning", JsonString(r.warning));
-    field("interrupted", r.interrupted ? "true" : "false");
+    field("interrupted", r.interrupted || r.distance.interrupted ? "true" : "false");
     if (r.ok) {
         field("stop_reason", JsonString(r.interrupted          ? "interrupted"
                                         : r.stoppedAboveTarget ? "no_valid_contraction"

@@ -50,7 +50,12 @@ int ReportSingle(const JobResult& result, const Options& options)
                      "result to %s\n",
                      now, target, result.output.c_str());
     }
-    if (result.interrupted)
+    if (result.ok && result.distance.interrupted)
+        std::fprintf(stderr,
+                     "meshsimplify: interrupted while measuring the error; the simplified result "
+                     "was written whole to %s before%s\n",
+                     result.output.c_str(), result.page.empty() ? "; no page written" : "");
+    if (result.interrupted || result.distance.interrupted)
         return kInterruptedExitCode;
     return result.ok ? 0 : kFailureExitCode;
 }
@@ -133,7 +138,7 @@ int RunBatchMode(const Options& options, const JobSettings& settings)
     bool interrupted = false;
     for (const JobResult& result : results) {
         failed += result.ok ? 0 : 1;
-        interrupted = interrupted || result.interrupted;
+        interrupted = interrupted || result.interrupted || result.distance.interrupted;
     }
     if (options.json)
         PrintJson(stdout, results, true, options.border);
