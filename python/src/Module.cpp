@@ -204,10 +204,14 @@ void RaiseIfFailed(const RunOutcome& run)
         throw std::bad_alloc();  // MemoryError
     if (!run.failure.empty())
         throw std::runtime_error("simplification failed: " + run.failure);
+    if (!run.built && run.status == 0)
+        throw std::runtime_error("the simplifier could not process this mesh (status 0)");
+    // The library builds no surface only when no triangle is left, and it removes only flat
+    // triangles outright (the check before the run refuses a mesh of flat faces only; this is
+    // what remains of the case).
     if (!run.built)
-        throw std::runtime_error(run.status == 0
-                                     ? "the simplifier could not process this mesh (status 0)"
-                                     : "the simplifier could not build the result surface");
+        throw py::value_error("all triangles are flat (their corners lie on one line, so they "
+                              "have no area) and were removed, leaving no surface");
 }
 
 // The result's vertices, triangles and per-triangle attribute ids as NumPy arrays.

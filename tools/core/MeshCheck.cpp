@@ -1,5 +1,6 @@
 #include "MeshCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -132,6 +133,51 @@ int DropUnusedVertices(PolygonMesh& mesh)
     return unused;
 }
 
+// Whether the triangle counts as flat by the simplifier's rule (its doubled area at most 1e-6
+// of its longest side squared), computed on sides scaled to about unit length, so that the
+// products neither underflow for tiny meshes nor overflow for huge ones.
+bool IsFlat(const std::array<double, 3>& a, const std::array<double, 3>& b,
+            const std::array<double, 3>& c)
+{
+    double u[3];
+    double v[3];
+    double w[3];
+    double scale = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        u[k] = b[k] - a[k];
+        v[k] = c[k] - a[k];
+        w[k] = c[k] - b[k];
+        scale = std::max({scale, std::fabs(u[k]), std::fabs(v[k]), std::fabs(w[k])});
+    }
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return scale == 0.0;
+    for (int k = 0; k < 3; ++k) {
+        u[k] /= scale;
+        v[k] /= scale;
+        w[k] /= scale;
+    }
+    const double nx = u[1] * v[2] - u[2] * v[1];
+    const double ny = u[2] * v[0] - u[0] * v[2];
+    const double nz = u[0] * v[1] - u[1] * v[0];
+    auto length2 = [](const double* d) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; };
+    const double longest2 = std::max({length2(u), length2(v), length2(w)});
+    return std::sqrt(nx * nx + ny * ny + nz * nz) <= 1e-6 * longest2;
+}
+
+// True when every face is flat: each triangle of its fan from its first corner is.
+bool AllFacesFlat(const PolygonMesh& mesh)
+{
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const int* corners = mesh.FaceBegin(f);
+        const auto& first = mesh.positions[static_cast<std::size_t>(corners[0])];
+        for (int k = 1; k + 1 < mesh.FaceSize(f); ++k)
+            if (!IsFlat(first, mesh.positions[static_cast<std::size_t>(corners[k])],
+                        mesh.positions[static_cast<std::size_t>(corners[k + 1])]))
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
@@ -150,6 +196,12 @@ MeshCheckResult CheckAndCleanMesh(PolygonMesh& mesh)
         if (result.droppedFaces > 0)
             result.error += " (its " + std::to_string(result.droppedFaces) +
                             " faces all have repeated corners)";
+    } else if (AllFacesFlat(mesh)) {
+        // The simplifier would remove every one of them and leave no surface.
+        result.error = "all " + std::to_string(mesh.TriangleCount()) +
+                       " triangles are flat (their corners lie on one line, so they have no "
+                       "area), leaving no surface to write; check that this is the intended file "
+                       "and that its shape was not flattened on export";
     }
     return result;
 }

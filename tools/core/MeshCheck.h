@@ -13,7 +13,8 @@ struct MeshCheckResult {
     std::string warning;     // what was changed, in the user's terms; empty when nothing
 };
 
-// Rejects a mesh with a non-finite coordinate, an out-of-range face index, or no face left.
+// Rejects a mesh with a non-finite coordinate, an out-of-range face index, no face left, or only
+// flat faces (the simplifier would remove them all).
 // Removes repeated consecutive corners of a face (left by welding, or in the file); splits a
 // face that comes back to one of its corners later (a b c a d e) into the loops it is made of
 // (a b c and a d e); drops the faces and loops that keep fewer than three corners: the

@@ -144,6 +144,15 @@ std::string NoSurfaceProblem(const JobResult& result)
            "its shape was not flattened on export";
 }
 
+// Nothing was simplified into a result: the job's status is "failed", whatever word the library
+// gave with its empty hands.
+JobResult FailedWithoutSurface(JobResult& result)
+{
+    const std::string problem = NoSurfaceProblem(result);
+    result.status = 0;
+    return Failed(result, result.input, problem);
+}
+
 // Writes the simplified surface to the output, staged so that a failure leaves nothing, and
 // measures it against the input when asked.
 JobResult WriteResult(JobResult result, PolygonMesh out, Clock::time_point writeStart,
@@ -276,7 +285,7 @@ JobResult SimplifyInBlocksAndWrite(JobResult result, PolygonMesh mesh,
     if (result.interrupted && progress.Steps() == 0)
         return InterruptedInSetUp(result);
     if (!second.built)
-        return Failed(result, result.input, NoSurfaceProblem(result));
+        return FailedWithoutSurface(result);
     return WriteResult(result, std::move(second.out), Clock::now(), doubleCoordinates,
                        inputCopy.get(), settings);
 }
@@ -340,7 +349,7 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
     if (result.interrupted && reporter.Steps() == 0)
         return InterruptedInSetUp(result);
     if (!simplified)
-        return Failed(result, result.input, NoSurfaceProblem(result));
+        return FailedWithoutSurface(result);
     const auto writeStart = Clock::now();
     PolygonMesh out = SurfaceToMesh(*simplified);
     simplified.reset();
