@@ -25,6 +25,7 @@ __all__ = ["simplify", "Simplified", "SimplifyResult"]
 _INT_MAX = 2**31 - 1
 _BORDERS = {"free": 1, "keep": 2, "lock": 4}
 _EXACT_INT_LIMIT = 2**53  # integers a float64 holds exactly
+_INT64_MAX = 2**63 - 1
 
 
 @dataclass(frozen=True)
@@ -33,7 +34,7 @@ class SimplifyResult:
 
     status is the library's status word: 1 simplified; 2 simplified, but the input had defects
     (non-manifold or duplicate edges, duplicate triangles) whose vertices were kept fixed.
-    stopped is true when the progress callback returned False: the result is partial.
+    stopped is true when the progress callback returned a false answer: the result is partial.
     Counts are after cleaning (input) and of the result (output); input_triangles counts the
     triangles after triangulation. Times are in seconds: simplify_seconds is the whole entry
     point call, of which prepare (update, triangulation, conversion), contract (the contraction
@@ -83,10 +84,12 @@ def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="
     face_attributes  one integer id per input face (32-bit range); each result triangle carries
                      the id of the face it came from. -1 means none.
     progress         called as progress(current_triangles, target_triangles) when the
-                     contraction starts and then at most about ten times a second; returning
-                     False stops the run with the partial result (result.stopped). An exception
-                     it raises stops the run and is raised from simplify. With blocks it is
-                     called from the second pass on.
+                     contraction starts and then at most about ten times a second; an answer
+                     that is false by Python's truth test (False, 0, numpy.False_; None is not
+                     an answer and goes on) stops the run with the partial result
+                     (result.stopped). An exception it raises, or that the truth test of its
+                     answer raises, stops the run and is raised from simplify once the library
+                     has returned. With blocks it is called from the second pass on.
     blocks           "auto" (blocks from 1,000,000 triangles up), "off" (one call of the
                      library), or about how many triangles per block: the mesh is cut into
                      blocks, each simplified with its cut frozen to a little above its share,
@@ -234,6 +237,7 @@ def _faces(faces, vertex_count):
         if array.ndim != 2 or array.shape[1] < 3:
             raise ValueError(f"faces must have shape (m, 3), or (m, k) with k >= 3 for polygons "
                              f"padded with -1, got {array.shape}")
+        _check_index_range(array.ravel(), vertex_count, row_length=array.shape[1])
         rows = array.astype(np.int64)
         padding = rows == -1
         counts = (~padding).sum(axis=1)
@@ -252,6 +256,7 @@ def _faces(faces, vertex_count):
                 raise ValueError(f"face {f} must be a sequence of vertex indices")
             if part.size:
                 _check_index_dtype(part, f"face {f}")
+                _check_index_range(part, vertex_count, face=f)
             lengths.append(part.size)
             parts.append(part.astype(np.int64))
         counts = np.array(lengths, dtype=np.int64)
@@ -271,6 +276,19 @@ def _faces(faces, vertex_count):
         raise ValueError(f"face {f} refers to vertex {int(corners[k])}, but the vertex indices "
                          f"run from 0 to {vertex_count - 1}")
     return starts, np.ascontiguousarray(corners), counts.size
+
+
+def _check_index_range(indices, vertex_count, face=None, row_length=None):
+    """Refuses indices that int64 cannot hold (unsigned ones from 2**63), before a conversion
+    would wrap them into other numbers (-1, the padding, among them). indices is one face
+    (face given) or the rows of an (m, row_length) array, flattened."""
+    if indices.dtype.kind != "u" or not indices.size or int(indices.max()) <= _INT64_MAX:
+        return
+    k = int(np.flatnonzero(indices > _INT64_MAX)[0])
+    if face is None:
+        face = k // row_length
+    raise ValueError(f"face {face} refers to vertex {int(indices[k])}, but the vertex indices "
+                     f"run from 0 to {vertex_count - 1}")
 
 
 def _rectangular(faces):

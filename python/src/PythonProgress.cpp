@@ -49,10 +49,17 @@ void PythonProgress::Visit(int triangleCount)
             throw py::error_already_set();
         if (!callback_.is_none() && triangleCount >= 0) {
             ++calls_;
+            // None goes on; any other answer stops when false by Python's truth test (False,
+            // 0, numpy.False_), whose own exception stops the run like the callback's.
             py::object answer = callback_(triangleCount, Target());
-            if (answer.ptr() == Py_False) {
-                stoppedByCallback_ = true;
-                stop_.store(true);
+            if (!answer.is_none()) {
+                const int truth = PyObject_IsTrue(answer.ptr());
+                if (truth < 0)
+                    throw py::error_already_set();
+                if (truth == 0) {
+                    stoppedByCallback_ = true;
+                    stop_.store(true);
+                }
             }
         }
     } catch (py::error_already_set& error) {

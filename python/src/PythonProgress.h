@@ -3,8 +3,9 @@
 // plus, at most ten times a second during the contraction loop, a short visit to Python with
 // the GIL taken back: pending signals are handled (Ctrl-C raises KeyboardInterrupt there) when
 // the run is on the interpreter's main thread, and the user's callback is called. An exception
-// from either, or a callback returning False, stops the run; the library then returns normally
-// and the kept exception is raised by RaisePending.
+// from either (or from the truth test of the callback's answer), or an answer that is false by
+// Python's truth test (None excepted: it goes on), stops the run; the library then returns
+// normally and the kept exception is raised by RaisePending.
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +26,7 @@ public:
     void BeforeSimplify(int triangleCount, int target) override;
     bool Step(int triangleCount) override;
 
-    // The callback returned False (and nothing was raised).
+    // The callback returned a false answer (and nothing was raised).
     bool StoppedByCallback() const { return stoppedByCallback_; }
     int Calls() const { return calls_; }
     // With the GIL held: raises the exception kept from a visit, if any.

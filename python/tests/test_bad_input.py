@@ -54,6 +54,16 @@ BAD = [
     ({"faces": [[0, 1, 2], [3, 1, 2, 2**40]]}, ValueError, f"face 1 refers to vertex {2**40}"),
     ({"faces": np.array([[0, 1, 2], [0, 1, 2**32 + 3]], dtype=np.uint64)}, ValueError,
      "refers to vertex 4294967299"),
+    # unsigned indices that int64 cannot hold are named as they are, not wrapped
+    ({"faces": np.array([[0, 1, 2], [0, 1, 2**63]], dtype=np.uint64)}, ValueError,
+     f"face 1 refers to vertex {2**63}, but the vertex indices run from 0 to 3"),
+    ({"faces": np.array([[0, 1, 2], [0, 1, 2**64 - 1]], dtype=np.uint64)}, ValueError,
+     f"face 1 refers to vertex {2**64 - 1}"),
+    ({"faces": [[0, 1, 2], np.array([3, 1, 2, 2**64 - 1], dtype=np.uint64)]}, ValueError,
+     f"face 1 refers to vertex {2**64 - 1}"),
+    # only flat triangles: nothing would be left to return
+    ({"vertices": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0]], "faces": [[0, 1, 2], [1, 2, 3]]},
+     ValueError, "all 2 triangles are flat"),
     # faces whose corners all repeat leave nothing to simplify
     ({"faces": [[0, 0, 1], [2, 2, 2]]}, ValueError, "the mesh has no triangles or polygons"),
     # target options

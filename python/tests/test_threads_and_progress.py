@@ -113,6 +113,62 @@ def test_an_exception_from_progress_stops_the_run_and_is_raised(big_sphere):
     assert len(calls) == 1
 
 
+class _TruthRaises:
+    """An answer whose truth test raises."""
+
+    def __bool__(self):
+        raise ArithmeticError("from the truth test")
+
+
+# The callback's answer: false by Python's truth test stops the run, None and true ones go on.
+ANSWERS = [(False, True), (0, True), (np.False_, True), ("", True), ([], True),
+           (None, False), (True, False), (1, False), (np.True_, False), ("no", False)]
+
+
+@pytest.mark.parametrize("answer, stops", ANSWERS, ids=[repr(a) for a, _ in ANSWERS])
+@pytest.mark.parametrize("at_call", [1, 2])  # at the start, and in the loop
+def test_a_false_answer_stops_the_run_and_any_other_goes_on(big_sphere, answer, stops, at_call):
+    vertices, faces = big_sphere
+    calls = []
+
+    def progress(current, target):
+        calls.append(current)
+        return answer if len(calls) == at_call else None
+
+    out = simplify(vertices, faces, ratio=0.02, progress=progress)
+    if len(calls) < at_call:
+        pytest.fail(f"the run ended after {len(calls)} progress calls; make it longer")
+    assert out.result.stopped == stops
+    if stops:
+        assert len(calls) == at_call
+        assert len(out.faces) == calls[-1]
+        assert "stopped early" in out.result.status_text
+    else:
+        assert len(out.faces) <= out.result.target
+    check_closed(out.vertices, out.faces)
+
+
+RAISING = [(lambda: 1 / 0, ZeroDivisionError, "division by zero"),
+           (lambda: _TruthRaises(), ArithmeticError, "from the truth test"),
+           (lambda: np.array([True, False]), ValueError, "truth value of an array")]
+
+
+@pytest.mark.parametrize("make, error, message", RAISING, ids=[e.__name__ for _, e, _ in RAISING])
+@pytest.mark.parametrize("at_call", [1, 2])
+def test_an_exception_from_progress_or_its_answer_is_raised_later_in_the_run(
+        big_sphere, make, error, message, at_call):
+    vertices, faces = big_sphere
+    calls = []
+
+    def progress(current, target):
+        calls.append(current)
+        return make() if len(calls) == at_call else None
+
+    with pytest.raises(error, match=message):
+        simplify(vertices, faces, ratio=0.02, progress=progress)
+    assert len(calls) == at_call  # the run stopped there: never called again
+
+
 @pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
                     reason="signals reach only the main thread")
 def test_ctrl_c_stops_the_run_with_keyboard_interrupt(big_sphere):
