@@ -49,8 +49,8 @@ PolygonMesh Blob(long long thousands)
 
 void ReportDistance(benchmark::State& state, const PolygonMesh& input, const PolygonMesh& out)
 {
-    const CompactMesh from = CompactMeshFromPolygons(input, {0.0, 0.0, 0.0});
-    const CompactMesh to = CompactMeshFromPolygons(out, {0.0, 0.0, 0.0});
+    const CompactMesh from = CompactMeshFromPolygons(input);
+    const CompactMesh to = CompactMeshFromPolygons(out, from);
     const SurfaceDistance d = MeasureSurfaceDistance(from, to, SurfaceDistanceOptions{});
     if (!d.error.empty()) {
         state.SkipWithError(d.error.c_str());

@@ -104,8 +104,10 @@ SurfaceDistance Measure(const PolygonMesh& from, const PolygonMesh& to, long lon
     options.samples = samples;
     options.threads = threads;
     options.perTriangle = perTriangle;
-    return MeasureSurfaceDistance(CompactMeshFromPolygons(from, kOrigin),
-                                  CompactMeshFromPolygons(to, kOrigin), options);
+    CompactMesh frame;
+    frame.origin = kOrigin;
+    return MeasureSurfaceDistance(CompactMeshFromPolygons(from, frame),
+                                  CompactMeshFromPolygons(to, frame), options);
 }
 
 TEST(SurfaceDistance, IdenticalMeshesAreZeroApart)
@@ -139,6 +141,41 @@ TEST(SurfaceDistance, CubeMovedByATenthIsATenthAwayAtMost)
     }
     EXPECT_NEAR(d.hausdorff, 0.1, 1e-6);
     EXPECT_NEAR(d.diagonal, std::sqrt(3.0), 1e-6);
+}
+
+PolygonMesh Scaled(PolygonMesh mesh, double scale, double offset)
+{
+    for (auto& p : mesh.positions)
+        for (double& x : p)
+            x = x * scale + offset;
+    return mesh;
+}
+
+// Meshes far from unit size are measured in a frame scaled by a power of two, so that floats
+// neither underflow nor overflow: the figures relative to the diagonal are those of the unit
+// cube, and in model units they scale with the mesh.
+TEST(SurfaceDistance, FiguresFollowTheMeshToExtremeScales)
+{
+    const SurfaceDistance unit = Measure(Box(0.0, 1.0), Box(0.0, 1.0, 0.1), 100000);
+    ASSERT_TRUE(unit.error.empty()) << unit.error;
+    const struct {
+        double scale;
+        double offset;
+    } cases[] = {{1e-300, 0.0}, {1e-100, 3e-99}, {1e-40, 0.0}, {1e30, -1e31}, {1e300, 1e300}};
+    for (const auto& c : cases) {
+        const PolygonMesh from = Scaled(Box(0.0, 1.0), c.scale, c.offset);
+        const PolygonMesh to = Scaled(Box(0.0, 1.0, 0.1), c.scale, c.offset);
+        const CompactMesh fromCopy = CompactMeshFromPolygons(from);
+        SurfaceDistanceOptions options;
+        options.samples = 100000;
+        const SurfaceDistance d =
+            MeasureSurfaceDistance(fromCopy, CompactMeshFromPolygons(to, fromCopy), options);
+        ASSERT_TRUE(d.error.empty()) << c.scale << ": " << d.error;
+        EXPECT_NEAR(d.diagonal / c.scale, std::sqrt(3.0), 1e-6) << c.scale;
+        EXPECT_NEAR(d.hausdorff / d.diagonal, unit.hausdorff / unit.diagonal, 1e-6) << c.scale;
+        EXPECT_NEAR(d.fromTo.rms / d.diagonal, unit.fromTo.rms / unit.diagonal, 1e-4) << c.scale;
+        EXPECT_NEAR(d.toFrom.mean / d.diagonal, unit.toFrom.mean / unit.diagonal, 1e-4) << c.scale;
+    }
 }
 
 // The unit cube inside the cube grown by 0.1 on every side: every point of the inner cube is

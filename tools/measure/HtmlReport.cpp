@@ -55,7 +55,9 @@ void WriteArray(std::ostream& out, const char* id, const std::vector<T>& values)
     out << "</script>\n";
 }
 
-std::string PageData(const PageFacts& r, double legendMax)
+// legendMax in model units; unitScale: what the page's arrays (positions and distances) are
+// multiplied by (a power of two, 1 for meshes near unit size).
+std::string PageData(const PageFacts& r, double legendMax, double unitScale)
 {
     auto field = [](const char* name, const std::string& value) {
         return std::string("  \"") + name + "\": " + value + ",\n";
@@ -81,7 +83,8 @@ std::string PageData(const PageFacts& r, double legendMax)
                               ", \"build\": " + ReportJsonNumber(r.buildSeconds) +
                               ", \"write\": " + ReportJsonNumber(r.writeSeconds) + "}");
     j += field("distance", DistanceJson(r.distance, "  "));
-    j += "  \"legend_max\": " + ReportJsonNumber(legendMax) + "\n}";
+    j += "  \"legend_max\": " + ReportJsonNumber(legendMax) + ",\n";
+    j += "  \"unit_scale\": " + ReportJsonNumber(unitScale) + "\n}";
     // '<' occurs only inside JSON strings; escaped, no text can end the script element.
     std::string safe;
     safe.reserve(j.size());
@@ -125,7 +128,7 @@ void WritePage(std::ostream& out, const PageFacts& facts, const CompactMesh& inp
         legendMax = std::max(legendMax, d);
     out << ReportPageHead();
     out << "<script type=\"application/json\" id=\"ms-report\">\n"
-        << PageData(facts, legendMax) << "\n</script>\n";
+        << PageData(facts, legendMax / output.scale, output.scale) << "\n</script>\n";
     WriteArray(out, "ms-input-positions", input.positions);
     WriteArray(out, "ms-input-triangles", input.triangles);
     WriteArray(out, "ms-output-positions", output.positions);

@@ -308,7 +308,8 @@ public:
             RunVertices(i - areaChunks_, targetMax, vertexDistance);
     }
 
-    OneSidedDistance Figures() const
+    // In model units: stored distances divided by the meshes' scale (a power of two, so exact).
+    OneSidedDistance Figures(double scale) const
     {
         OneSidedDistance figures;
         ChunkFigures area;
@@ -323,6 +324,9 @@ public:
             figures.mean = averaged.sum / static_cast<double>(averaged.count);
             figures.rms = std::sqrt(averaged.sum2 / static_cast<double>(averaged.count));
         }
+        figures.max /= scale;
+        figures.mean /= scale;
+        figures.rms /= scale;
         figures.areaSamples = area.count;
         figures.vertexSamples = vertices.count;
         return figures;
@@ -444,8 +448,41 @@ double CompactMesh::BoundingDiagonal() const
     }
     return std::sqrt((high[0] - low[0]) * (high[0] - low[0]) +
                      (high[1] - low[1]) * (high[1] - low[1]) +
-                     (high[2] - low[2]) * (high[2] - low[2]));
+                     (high[2] - low[2]) * (high[2] - low[2])) /
+           scale;
 }
+
+double CompactScaleFor(double halfExtent)
+{
+    if (!(halfExtent > 0.0) || !std::isfinite(halfExtent) ||
+        (halfExtent >= std::ldexp(1.0, -32) && halfExtent <= std::ldexp(1.0, 32)))
+        return 1.0;
+    int exponent = 0;
+    std::frexp(halfExtent, &exponent);  // halfExtent = m * 2^exponent, m in [0.5, 1)
+    return std::ldexp(1.0, -exponent);
+}
+
+namespace {
+
+// The origin at the centre of the box, and the scale for its size. Halves are taken before the
+// sum, so that boxes near the largest doubles do not overflow (for any other box the result is
+// the same as the halved sum).
+void PlaceFrame(CompactMesh& mesh, const double low[3], const double high[3])
+{
+    double halfExtent = 0.0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        mesh.origin[axis] = low[axis] * 0.5 + high[axis] * 0.5;
+        halfExtent = std::max(halfExtent, high[axis] * 0.5 - low[axis] * 0.5);
+    }
+    mesh.scale = CompactScaleFor(halfExtent);
+}
+
+float Stored(const CompactMesh& mesh, double coordinate, std::size_t axis)
+{
+    return static_cast<float>((coordinate - mesh.origin[axis]) * mesh.scale);
+}
+
+}  // namespace
 
 CompactMesh CompactMeshFromSurface(const G3Surface& surface)
 {
@@ -496,24 +533,40 @@ CompactMesh CompactMeshFromSurface(const G3Surface& surface)
             high[axis] = std::max(high[axis], v->GetCoo()[axis]);
         }
     if (!used.empty())
-        mesh.origin = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
+        PlaceFrame(mesh, low, high);
     mesh.positions.reserve(3 * used.size());
     for (const G3Vertex* v : used)
-        for (int axis = 0; axis < 3; ++axis)
-            mesh.positions.push_back(static_cast<float>(
-                v->GetCoo()[axis] - mesh.origin[static_cast<std::size_t>(axis)]));
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            mesh.positions.push_back(Stored(mesh, v->GetCoo()[axis], axis));
     return mesh;
 }
 
-CompactMesh CompactMeshFromPolygons(const PolygonMesh& polygons,
-                                    const std::array<double, 3>& origin)
+CompactMesh CompactMeshFromPolygons(const PolygonMesh& polygons)
+{
+    CompactMesh frame;
+    if (!polygons.positions.empty()) {
+        double low[3] = {polygons.positions[0][0], polygons.positions[0][1],
+                         polygons.positions[0][2]};
+        double high[3] = {low[0], low[1], low[2]};
+        for (const auto& p : polygons.positions)
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        PlaceFrame(frame, low, high);
+    }
+    return CompactMeshFromPolygons(polygons, frame);
+}
+
+CompactMesh CompactMeshFromPolygons(const PolygonMesh& polygons, const CompactMesh& frameOf)
 {
     CompactMesh mesh;
-    mesh.origin = origin;
+    mesh.origin = frameOf.origin;
+    mesh.scale = frameOf.scale;
     mesh.positions.reserve(3 * polygons.positions.size());
     for (const auto& p : polygons.positions)
         for (std::size_t axis = 0; axis < 3; ++axis)
-            mesh.positions.push_back(static_cast<float>(p[axis] - origin[axis]));
+            mesh.positions.push_back(Stored(mesh, p[axis], axis));
     mesh.triangles.reserve(3 * static_cast<std::size_t>(polygons.TriangleCount()));
     for (std::size_t f = 0; f < polygons.FaceCount(); ++f) {
         const int* corners = polygons.FaceBegin(f);
@@ -609,8 +662,8 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
         result.error = "a surface without triangles has no distance to measure";
         return result;
     }
-    if (from.origin != to.origin) {
-        result.error = "the two meshes do not share one origin";
+    if (from.origin != to.origin || from.scale != to.scale) {
+        result.error = "the two meshes do not share one origin and scale";
         return result;
     }
     result.diagonal = from.BoundingDiagonal();
@@ -646,8 +699,8 @@ SurfaceDistance MeasureSurfaceDistance(const CompactMesh& from, const CompactMes
             return result;
         }
 
-        result.fromTo = forward.Figures();
-        result.toFrom = backward.Figures();
+        result.fromTo = forward.Figures(from.scale);
+        result.toFrom = backward.Figures(to.scale);
         result.hausdorff = std::max(result.fromTo.max, result.toFrom.max);
         if (options.perTriangle)
             result.toTriangles = maxima.TriangleDistances();

@@ -139,7 +139,7 @@ void MeasureAndReport(JobResult& result, const CompactMesh* inputCopy, const Pol
     SurfaceDistance measured;
     CompactMesh outputCopy;
     try {
-        outputCopy = CompactMeshFromPolygons(output, input.origin);
+        outputCopy = CompactMeshFromPolygons(output, input);
         if (outputCopy.TriangleCount() == 0) {
             result.distance.note = settings.page.empty()
                                        ? "not measured: the result has no triangles"

@@ -184,23 +184,6 @@ JobResult WriteResult(JobResult result, PolygonMesh out, Clock::time_point write
     return result;
 }
 
-// --error with blocks: the input as a compact copy, relative to the centre of its box (as
-// CompactMeshFromSurface places it); polygons are split into fans.
-CompactMesh CompactInputCopy(const PolygonMesh& mesh)
-{
-    std::array<double, 3> low = mesh.positions.front();
-    std::array<double, 3> high = low;
-    for (const auto& p : mesh.positions)
-        for (std::size_t a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], p[a]);
-            high[a] = std::max(high[a], p[a]);
-        }
-    std::array<double, 3> centre{};
-    for (std::size_t a = 0; a < 3; ++a)
-        centre[a] = 0.5 * (low[a] + high[a]);
-    return CompactMeshFromPolygons(mesh, centre);
-}
-
 // The first pass's figures, and the settings of both passes.
 BlockRunSettings BlockRun(JobResult& result, const EntryPointTarget& target,
                           long long blockTriangles, const JobSettings& settings,
@@ -267,7 +250,7 @@ JobResult SimplifyInBlocksAndWrite(JobResult result, PolygonMesh mesh,
         result.firstPassSeconds = first.passSeconds;
         result.stitchSeconds = first.stitchSeconds;
         if (settings.measureError && !progress.Interrupted())
-            inputCopy = std::make_unique<CompactMesh>(CompactInputCopy(mesh));
+            inputCopy = std::make_unique<CompactMesh>(CompactMeshFromPolygons(mesh));
         mesh = PolygonMesh();  // only the stitched mesh is needed from here on
         second = SecondPass(result, first, run, progress);
     } catch (const std::bad_alloc&) {

@@ -229,8 +229,9 @@ function main() {
   title.appendChild(small);
   document.title = `meshsimplify: ${data.input}`;
   buildTable(data);
-  const largest = data.legend_max;
-  buildLegend(largest);
+  // The legend in model units; the arrays are in model units times unit_scale.
+  buildLegend(data.legend_max);
+  const largest = data.legend_max * (data.unit_scale ?? 1);
 
   const inputPositions = readArray('ms-input-positions', Float32Array);
   const inputTriangles = readArray('ms-input-triangles', Uint32Array);
