@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -38,6 +39,52 @@ BENCHMARK(BM_SimplifySphere)
     ->Args({200, 1})
     ->Args({100, 2})
     ->Unit(benchmark::kMillisecond);
+
+// state.range(0) copies of one triangle: nothing can be removed (its corners are locked at the
+// defect), and the run must still end in time about linear in the copies.
+void BM_SimplifyCopiesOfOneTriangle(benchmark::State& state)
+{
+    mstest::IndexedMesh copies;
+    copies.positions = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    copies.triangles.assign(static_cast<std::size_t>(state.range(0)), {0, 1, 2});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto surface = mstest::MakeSurface(copies);
+        state.ResumeTiming();
+        int status = 0;
+        std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(
+            surface.get(), 2, &status, static_cast<int>(state.range(0)) / 2, 0.0, 0, 0, nullptr));
+        benchmark::DoNotOptimize(result.get());
+    }
+}
+BENCHMARK(BM_SimplifyCopiesOfOneTriangle)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// One flat polygon of state.range(0) corners on a circle, triangulated by the host and
+// simplified to half.
+void BM_SimplifyCirclePolygon(benchmark::State& state)
+{
+    const int corners = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto surface = std::make_unique<G3Surface>();
+        std::vector<G3Vertex*> ring;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 6.283185307179586 * i / corners;
+            ring.push_back(surface->AddVertex(std::cos(angle), std::sin(angle), 0.0, 0));
+        }
+        surface->AddFacet(corners, ring.data(), 0, nullptr, nullptr);
+        state.ResumeTiming();
+        int status = 0;
+        std::unique_ptr<G3Surface> result(QSlimSimplifierAdapter(
+            surface.get(), 2, &status, (corners - 2) / 2, 0.0, 0, 0, nullptr));
+        benchmark::DoNotOptimize(result.get());
+    }
+}
+BENCHMARK(BM_SimplifyCirclePolygon)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_QueueInsertExtract(benchmark::State& state)
 {

@@ -122,6 +122,17 @@ public:
         return removed;
     }
 
+    // Erases every entry for which pred is true, keeping the order of the others. Returns how
+    // many.
+    template <typename Pred>
+    size_type remove_if(Pred pred)
+    {
+        T* kept = std::remove_if(data_, data_ + size_, pred);
+        const size_type removed = static_cast<size_type>((data_ + size_) - kept);
+        size_ -= static_cast<std::uint32_t>(removed);
+        return removed;
+    }
+
     // Moves every entry of other to before position (other ends empty).
     void splice(const_iterator position, PointerList& other)
     {

@@ -118,11 +118,35 @@ void MeshSimplifier_n2::DropRefusedPair(VertPair_n2* pair, PriorityQueue* queue)
 {
     Vertex_n2* a = pair->vertex0;
     Vertex_n2* b = pair->vertex1;
+    if (!a->tris.empty() && !b->tris.empty()) {
+        // Neither vertex goes with the pair: it leaves their lists later, with the others
+        // refused meanwhile, in one pass per list.
+        vertPairs.Remove(pair, false);
+        refusedPairs.Append(pair);
+        refusedIndex.emplace(pair, true);
+        listsToPurge.push_back(a);
+        listsToPurge.push_back(b);
+        return;
+    }
+    PurgeRefusedPairs();
     a->pairs.remove(pair);
     b->pairs.remove(pair);
     RemoveIfIsolated(a, pair, queue);
     RemoveIfIsolated(b, pair, queue);
     vertPairs.Remove(pair, true);
+}
+
+void MeshSimplifier_n2::PurgeRefusedPairs()
+{
+    if (!refusedPairs.first)
+        return;
+    std::sort(listsToPurge.begin(), listsToPurge.end(), std::less<Vertex_n2*>());
+    listsToPurge.erase(std::unique(listsToPurge.begin(), listsToPurge.end()), listsToPurge.end());
+    for (Vertex_n2* v : listsToPurge)
+        v->pairs.remove_if([this](const VertPair_n2* p) { return refusedIndex.count(p) != 0; });
+    listsToPurge.clear();
+    refusedIndex.clear();
+    refusedPairs.Clear(true);
 }
 
 void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queue)
@@ -169,6 +193,9 @@ void MeshSimplifier_n2::CleanUp(PriorityQueue* queue)
     for (List::Node* n = mesh->vertices.first; n; n = n->next)
         static_cast<Vertex_n2*>(n)->pairs.clear();
     vertPairs.Clear(true);
+    refusedPairs.Clear(true);
+    refusedIndex.clear();
+    listsToPurge.clear();
     pairMap.clear();
     boundaryVertices.clear();
     lockedVertices.clear();

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/FlatHashMap.h"
 #include "framework/List.h"
 #include "framework/ListCommands.h"
 #include "framework/Mat4.h"
@@ -68,11 +69,12 @@ public:
                           std::int32_t modeArg) override;
 
     // Bookkeeping check of the family's own structures, for tests and the expensive-check
-    // build: pairs and the vertices' pair lists agree, pairs join live mesh vertices, pairMap
-    // entries point at live pairs under their own key, the vertex classes hold live vertices
-    // only, and (when queue is given) the queue is a well-formed tree in heap order holding
-    // exactly the live pairs except inFlight (re-keying moves a pair up or down, so the order
-    // holds between steps). Returns the problems found, empty when none.
+    // build: pairs and the vertices' pair lists agree (a list may still hold refused pairs
+    // waiting to leave it), pairs join live mesh vertices, pairMap entries point at live pairs
+    // under their own key, the vertex classes hold live vertices only, and (when queue is given)
+    // the queue is a well-formed tree in heap order holding exactly the live pairs except
+    // inFlight (re-keying moves a pair up or down, so the order holds between steps). Returns the
+    // problems found, empty when none.
     std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
                                               const VertPair_n2* inFlight = nullptr) const;
 
@@ -92,6 +94,8 @@ protected:
     bool CheckTriangles();
     // Each reports whether it found a defect and appends the vertices at it to defectVertices.
     bool MarkNonManifoldEdges(List* edges);
+    // The number of triangles that have both v0 and v1 as corners.
+    static int TrianglesCarrying(Vertex_n2* v0, Vertex_n2* v1);
     bool MarkDuplicateEdges(List* edges);
     bool MarkDuplicateTris();
     void LockDefectVertices();
@@ -158,6 +162,9 @@ protected:
     bool ProcessPair(VertPair_n2* pair, PriorityQueue* queue);
     // A refused pair is dropped for good, with any of its vertices left without triangles.
     void DropRefusedPair(VertPair_n2* pair, PriorityQueue* queue);
+    // Takes the refused pairs waiting in refusedPairs out of their vertices' lists and deletes
+    // them. Runs before anything walks a vertex's pair list again.
+    void PurgeRefusedPairs();
     // Re-costs the survivor's pairs and deletes the removed vertex and the contracted pair (and
     // the survivor too when it has no triangles left).
     void SettleContraction(VertPair_n2* pair, PriorityQueue* queue);
@@ -178,6 +185,13 @@ protected:
     std::list<Vertex_n2*> defectVertices;  // set-up only
     std::set<Vertex_n2*> lockedVertices;
     PairMap pairMap;
+    // Pairs refused while both their vertices kept triangles: out of the queue, vertPairs and
+    // pairMap, still listed by their vertices until PurgeRefusedPairs. Taking each out of two
+    // lists at once cost a walk over both, and a vertex can list thousands of pairs (thousands
+    // of copies of one triangle, all refused in turn): the loop was quadratic.
+    List refusedPairs;  // owns them
+    FlatHashMap<const VertPair_n2*, bool> refusedIndex;
+    std::vector<Vertex_n2*> listsToPurge;  // may repeat a vertex
     std::uint32_t mode = 0;
     // The undo log of ContractPair, kept from one contraction to the next so that a contraction
     // allocates nothing for it.

@@ -37,13 +37,15 @@ void CheckPairEnds(const LivePairs& pairs, const LiveVertices& live,
     }
 }
 
-// Every pair a live vertex lists is alive and contains it.
+// Every pair a live vertex lists is alive (or refused, waiting in the vertices' lists until
+// PurgeRefusedPairs) and contains it.
 void CheckVertexPairLists(const LiveVertices& live, const LivePairs& pairs,
+                          const FlatHashMap<const VertPair_n2*, bool>& refused,
                           std::vector<std::string>& problems)
 {
     for (const Vertex_n2* v : live) {
         for (const VertPair_n2* p : v->pairs) {
-            if (!pairs.count(p))
+            if (!pairs.count(p) && !refused.count(p))
                 problems.push_back("vertex " + std::to_string(v->index) +
                                    " lists a pair that is not alive");
             else if (p->vertex0 != v && p->vertex1 != v)
@@ -99,7 +101,7 @@ std::vector<std::string> MeshSimplifier_n2::CheckBookkeeping(const PriorityQueue
         pairs.insert(static_cast<const VertPair_n2*>(n));
 
     CheckPairEnds(pairs, live, problems);
-    CheckVertexPairLists(live, pairs, problems);
+    CheckVertexPairLists(live, pairs, refusedIndex, problems);
     for (const auto& [pairKey, p] : pairMap) {
         if (!pairs.count(p))
             problems.push_back("pairMap points at a pair that is not alive");

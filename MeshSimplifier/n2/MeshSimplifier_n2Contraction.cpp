@@ -108,6 +108,7 @@ bool MeshSimplifier_n2::ContractPair(VertPair_n2* pair, PriorityQueue* queue)
     if ((mode & 4u) && (boundaryVertices.count(a) || boundaryVertices.count(b)))
         return false;
 
+    PurgeRefusedPairs();  // the merge walks and copies both pair lists
     record.SaveState(pair);
     a->quadric = pair->TargetQuadric();
     a->position = pair->target.position;
@@ -185,19 +186,33 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
 
 void MeshSimplifier_n2::MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue)
 {
-    // Deleting a far vertex left without triangles can take other entries of b's list with it,
-    // so walk a snapshot and skip what is gone.
-    thread_local std::vector<VertPair_n2*> snapshot;
-    snapshot.assign(b->pairs.begin(), b->pairs.end());
-    for (VertPair_n2* p : snapshot) {
-        auto node = std::find(b->pairs.begin(), b->pairs.end(), p);
-        if (node == b->pairs.end())
-            continue;
-        Vertex_n2* u = p->vertex0 == b ? p->vertex1 : p->vertex0;
-        const bool redundant = std::any_of(a->pairs.begin(), a->pairs.end(), [u](VertPair_n2* q) {
-            return q->vertex0 == u || q->vertex1 == u;
-        });
-        if (!redundant) {
+    // Every lookup below is by sorted vector or by pointer, never by a walk over a's or b's
+    // list per pair: at a vertex with a huge fan that made each contraction quadratic.
+    //
+    // b's pairs in order, each with its far vertex (read while the pair is certainly alive).
+    thread_local std::vector<std::pair<VertPair_n2*, Vertex_n2*>> snapshot;
+    snapshot.clear();
+    for (VertPair_n2* p : b->pairs)
+        snapshot.emplace_back(p, p->vertex0 == b ? p->vertex1 : p->vertex0);
+    // The vertices of a's pairs (a among them): a pair of b to one of them is redundant.
+    thread_local std::vector<const Vertex_n2*> joined;
+    joined.clear();
+    for (const VertPair_n2* q : a->pairs) {
+        joined.push_back(q->vertex0);
+        joined.push_back(q->vertex1);
+    }
+    std::sort(joined.begin(), joined.end(), std::less<const Vertex_n2*>());
+    // Far vertices deleted here (each with every pair it had, b's among them), and the
+    // redundant pairs deleted here, which leave b's list in one pass at the end.
+    thread_local std::vector<const Vertex_n2*> deletedVertices;
+    thread_local std::vector<const VertPair_n2*> dropped;
+    deletedVertices.clear();
+    dropped.clear();
+
+    for (const auto& [p, u] : snapshot) {
+        if (std::find(deletedVertices.begin(), deletedVertices.end(), u) != deletedVertices.end())
+            continue;  // p went with u
+        if (!std::binary_search(joined.begin(), joined.end(), u, std::less<const Vertex_n2*>())) {
             pairMap.erase(PairKey(p->vertex0, p->vertex1));
             if (p->vertex0 == b)
                 p->vertex0 = a;
@@ -208,11 +223,17 @@ void MeshSimplifier_n2::MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue
         }
         u->pairs.remove(p);
         // u == a when a second pair joined a and b: a stays for the driver to settle.
-        if (u != a)
-            RemoveIfIsolated(u, nullptr, queue);
+        if (u != a && RemoveIfIsolated(u, nullptr, queue))
+            deletedVertices.push_back(u);
         DeletePair(p, queue);
-        // Deleting u's pairs may have taken entries of b's list: find p again.
-        b->pairs.erase(std::find(b->pairs.begin(), b->pairs.end(), p));
+        dropped.push_back(p);
+    }
+    if (!dropped.empty()) {
+        std::sort(dropped.begin(), dropped.end(), std::less<const VertPair_n2*>());
+        b->pairs.remove_if([](const VertPair_n2* p) {
+            return std::binary_search(dropped.begin(), dropped.end(), p,
+                                      std::less<const VertPair_n2*>());
+        });
     }
     a->pairs.splice(a->pairs.end(), b->pairs);
 }

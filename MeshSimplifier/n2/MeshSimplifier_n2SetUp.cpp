@@ -45,6 +45,9 @@ bool AppendDuplicates(std::vector<std::array<Vertex_n2*, N>>& tuples,
     return found;
 }
 
+// The number of triangles carrying each side, by its two vertices in pointer order.
+using TrianglesPerSide = FlatHashMap<PairMapKey_n2::Key, int, PairMapKey_n2>;
+
 Vertex_n2* EdgeVertex(VertexAbstract* v)
 {
     return static_cast<Vertex_n2*>(v);
@@ -66,32 +69,44 @@ bool MeshSimplifier_n2::CheckTriangles()
 
 bool MeshSimplifier_n2::MarkNonManifoldEdges(List* edges)
 {
+    // How many triangles carry each side, counted once per side however many edges name it: a
+    // side of k copies of a triangle comes as about k / 2 edges, each of whose count would walk
+    // all k triangles.
+    TrianglesPerSide carried;
     bool found = false;
     for (List::Node* n = edges->first; n; n = n->next) {
         auto* e = dynamic_cast<EdgeAbstract*>(n);
         Vertex_n2* v0 = EdgeVertex(e->GetVertex0());
         Vertex_n2* v1 = EdgeVertex(e->GetVertex1());
-        // Every triangle of an end has that end as a corner once (repeated corners were
-        // refused before), so both ends count the same triangles carrying the edge: count at
-        // the end with fewer triangles, which keeps a vertex with a huge fan from making this
-        // quadratic.
-        Vertex_n2* w = v1->tris.size() < v0->tris.size() ? v1 : v0;
-        int c0 = 0;
-        int c1 = 0;
-        for (TriAbstract* t : w->tris) {
-            for (int k = 0; k < 3; ++k) {
-                VertexAbstract* corner = t->GetVertices()[k];
-                c0 += corner == v0 ? 1 : 0;
-                c1 += corner == v1 ? 1 : 0;
-            }
-        }
-        if (std::min(c0, c1) > 2) {
+        const bool ordered = std::less<Vertex_n2*>()(v0, v1);
+        auto [entry, isNew] = carried.emplace(ordered ? PairKey(v0, v1) : PairKey(v1, v0), 0);
+        if (isNew)
+            entry->second = TrianglesCarrying(v0, v1);
+        if (entry->second > 2) {
             found = true;
             defectVertices.push_back(v0);
             defectVertices.push_back(v1);
         }
     }
     return found;
+}
+
+int MeshSimplifier_n2::TrianglesCarrying(Vertex_n2* v0, Vertex_n2* v1)
+{
+    // Every triangle of an end has that end as a corner once (repeated corners were refused
+    // before), so both ends count the same triangles: count at the end with fewer, which keeps
+    // a vertex with a huge fan from making this quadratic.
+    Vertex_n2* w = v1->tris.size() < v0->tris.size() ? v1 : v0;
+    int c0 = 0;
+    int c1 = 0;
+    for (TriAbstract* t : w->tris) {
+        for (int k = 0; k < 3; ++k) {
+            VertexAbstract* corner = t->GetVertices()[k];
+            c0 += corner == v0 ? 1 : 0;
+            c1 += corner == v1 ? 1 : 0;
+        }
+    }
+    return std::min(c0, c1);
 }
 
 bool MeshSimplifier_n2::MarkDuplicateEdges(List* edges)
