@@ -43,6 +43,14 @@ struct FlipQuad {
     DualTriGraph::Node* xda = nullptr;
 };
 
+// Whether flat t can be flipped across side `side`: a neighbour n lies there and links back to t
+// across the same side, n's far corner d is none of t's corners, and c and d are not joined by a
+// side already. Otherwise the flip would follow a missing or one-sided link, make a triangle
+// that repeats a corner, or make the new side c-d the fourth triangle side there; the mesh keeps
+// t as it is. (Flat triangles in an ordinary mesh pass; a mesh whose every triangle looks flat,
+// for example when products of tiny coordinates underflow, would otherwise be torn apart.)
+bool CanFlip(TriAbstract* t, int side);
+
 // The quadrilateral of flat t and its neighbour across side `side` (which must have one).
 template <class Tri, class Vertex>
 FlipQuad<Tri, Vertex> QuadOf(Tri* t, int side)

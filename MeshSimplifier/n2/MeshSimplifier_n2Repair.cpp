@@ -128,12 +128,12 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh
                                  !IsSingleFan(Corner(t, 2), t);
             if (!pinches)
                 simplifier->RemoveTri(t, queue, &savedPair);
-            else if (t->adjacent[side] &&
-                     std::min({l0, l1, l2}) >= kShortSideRatio2 * std::max({l0, l1, l2}))
+            else if (std::min({l0, l1, l2}) >= kShortSideRatio2 * std::max({l0, l1, l2}) &&
+                     CanFlip(t, side))
                 simplifier->FlipLongestSide(t, side, *this, queue);
             continue;
         }
-        if (std::min({l0, l1, l2}) < kShortSideRatio2 * std::max({l0, l1, l2}))
+        if (std::min({l0, l1, l2}) < kShortSideRatio2 * std::max({l0, l1, l2}) || !CanFlip(t, side))
             continue;
         simplifier->FlipLongestSide(t, side, *this, queue);
     }
@@ -141,7 +141,7 @@ void MeshSimplifier_n2::ContractionRecord::FinishContraction(Mesh_n2* targetMesh
 }
 
 // Flat t and its neighbour across `side` become two triangles on the other diagonal (the sketch
-// is in framework/TriangleFlip.h).
+// is in framework/TriangleFlip.h). The caller has made sure that CanFlip(t, side).
 void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& record,
                                         PriorityQueue* queue)
 {
