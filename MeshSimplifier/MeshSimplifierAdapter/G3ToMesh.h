@@ -3,6 +3,7 @@
 // family factory. Besides the mesh it fills the edge list the simplifier forms its pairs from and
 // the map from triangle index to source facet. It only reads the surface.
 
+#include "MeshSimplifierAdapter/LocalFrame.h"
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/AbstractFactory.h"
 #include "framework/FlatHashMap.h"
@@ -24,11 +25,12 @@ public:
     // surface's vertex collection, triangle indices those of the facets (null entries count, so
     // indices can have gaps).
     //
-    // Mesh positions are local: the host coordinates minus frameOrigin, the centre of the
-    // surface's bounding box. Quadrics, planes and targets are then computed on coordinates
-    // about the size of the mesh, so a mesh far from the origin simplifies as well as one at
-    // it (absolute coordinates would cancel in the quadric error). MeshToG3 adds the origin
-    // back.
+    // Mesh positions are local (MO::LocalFrame): the host coordinates minus the centre of the
+    // surface's bounding box, scaled by a power of two when the surface is far from unit size.
+    // Quadrics, planes and targets are then computed on coordinates about the size of the mesh,
+    // so a mesh far from the origin, tiny or huge simplifies as well as one at unit size
+    // (absolute coordinates would cancel in the quadric error, and products of tiny or huge
+    // lengths underflow or overflow). MeshToG3 maps them back.
     //   1: mesh, edges and sourceFacets are complete.
     //   0: surface or mesh is null, or the surface has no vertices; nothing was created.
     //   2: a facet is not a triangle or one of its sides joins a vertex to itself. What was
@@ -39,8 +41,8 @@ public:
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
     MO::AbstractFactory* factory = nullptr;
-    // Set by Convert: the centre of the surface's bounding box (w = 1).
-    MO::Vec4 frameOrigin{0.0, 0.0, 0.0, 1.0};
+    // Set by Convert: around the bounding box of the surface's finite coordinates.
+    MO::LocalFrame frame;
     // Looked up by key only, never walked: hashed, in one array each.
     MO::FlatHashMap<G3Vertex*, MO::VertexAbstract*> vertexMap;
     MO::FlatHashMap<G3Facet*, MO::TriAbstract*> facetMap;

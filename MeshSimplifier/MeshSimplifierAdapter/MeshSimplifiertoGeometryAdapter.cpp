@@ -69,7 +69,7 @@ std::unique_ptr<G3Surface> BuildSurface(MeshAbstract* mesh, const G3ToMesh& toMe
         progress->BeforeBuild();
     MeshToG3 toSurface;
     toSurface.hasFrame = true;
-    toSurface.frameOrigin = toMesh.frameOrigin;
+    toSurface.frame = toMesh.frame;
     toSurface.frameSource = source;
     std::unique_ptr<G3Surface> result(toSurface.Convert(mesh, &sourceFacets));
     if (result) {

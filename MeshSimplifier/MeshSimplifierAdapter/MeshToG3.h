@@ -5,6 +5,7 @@
 
 #include <unordered_map>
 
+#include "MeshSimplifierAdapter/LocalFrame.h"
 #include "MeshSimplifierAdapter/SourceFacetMap.h"
 #include "framework/MeshAbstract.h"
 #include "framework/VertexAbstract.h"
@@ -24,13 +25,13 @@ public:
 
     G3Surface* surface = nullptr;
     MO::MeshAbstract* mesh = nullptr;
-    // The local frame of G3ToMesh, set by the caller before Convert: host coordinates are mesh
-    // positions plus frameOrigin. A vertex whose position is still the one its source vertex
+    // The local frame of G3ToMesh, set by the caller before Convert: host coordinates are
+    // frame.ToHost of mesh positions. A vertex whose position is still the one its source vertex
     // (frameSource's vertex at the vertex's index) converted to gets the source's exact
     // coordinates, so vertices that never moved keep every bit. Without a frame (the default,
     // hasFrame false) positions are copied unchanged.
     bool hasFrame = false;
-    MO::Vec4 frameOrigin{0.0, 0.0, 0.0, 1.0};
+    MO::LocalFrame frame;
     G3Surface* frameSource = nullptr;
     // Looked up by key only, never walked: hashed.
     std::unordered_map<MO::VertexAbstract*, G3Vertex*> hostVertexMap;

@@ -92,9 +92,7 @@ void G3ToMesh::ChooseFrame()
         first = false;
         return true;
     });
-    // Halves first: the sum of two huge coordinates could overflow.
-    frameOrigin = MO::Vec4{low[0] * 0.5 + high[0] * 0.5, low[1] * 0.5 + high[1] * 0.5,
-                           low[2] * 0.5 + high[2] * 0.5, 1.0};
+    frame = MO::LocalFrame::AroundBox(low, high);
 }
 
 void G3ToMesh::VertexPass()
@@ -102,9 +100,7 @@ void G3ToMesh::VertexPass()
     vertexMap.reserve(static_cast<std::size_t>(surface->GetVertexList()->GetCount()));
     ForEach<G3Vertex>(surface->GetVertexList(), [this](int position, G3Vertex* hostVertex) {
         std::unique_ptr<MO::VertexAbstract> vertex(MO::Allocated(factory->CreateVertex()));
-        const double* coo = hostVertex->GetCoo();
-        vertex.get()->SetPosition(
-            MO::Vec4{coo[0] - frameOrigin.x, coo[1] - frameOrigin.y, coo[2] - frameOrigin.z, 1.0});
+        vertex.get()->SetPosition(frame.ToLocal(hostVertex->GetCoo()));
         vertex.get()->index = position;
         mesh->GetVertexList()->Append(vertex.get());
         vertexMap[hostVertex] = vertex.release();

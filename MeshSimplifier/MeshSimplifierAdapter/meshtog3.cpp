@@ -17,12 +17,12 @@ MO::Vec4 MeshToG3::HostCoordinates(MO::VertexAbstract& vertex) const
             dynamic_cast<const G3Vertex*>(frameSource->GetVertexList()->get(vertex.index));
         if (source) {
             const double* c = source->GetCoo();
-            if (c[0] - frameOrigin.x == p.x && c[1] - frameOrigin.y == p.y &&
-                c[2] - frameOrigin.z == p.z)
+            const MO::Vec4 unmoved = frame.ToLocal(c);
+            if (unmoved.x == p.x && unmoved.y == p.y && unmoved.z == p.z)
                 return MO::Vec4{c[0], c[1], c[2], 1.0};
         }
     }
-    return MO::Vec4{p.x + frameOrigin.x, p.y + frameOrigin.y, p.z + frameOrigin.z, 1.0};
+    return frame.ToHost(p);
 }
 
 G3Surface* MeshToG3::Convert(MO::MeshAbstract* sourceMesh, const MO::SourceFacetMap* sourceFacets)

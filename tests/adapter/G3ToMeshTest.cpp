@@ -154,9 +154,9 @@ TEST_F(G3ToMeshTest, SurfaceWithoutFacetsOrVertices)
     EXPECT_EQ(mesh->GetTriList()->count, 0);
     EXPECT_EQ(edges.count, 0);
     // Positions are local to the centre of the bounding box, (2.5, 3.5, 4.5).
-    EXPECT_EQ(converter.frameOrigin.x, 2.5);
-    EXPECT_EQ(converter.frameOrigin.y, 3.5);
-    EXPECT_EQ(converter.frameOrigin.z, 4.5);
+    EXPECT_EQ(converter.frame.origin.x, 2.5);
+    EXPECT_EQ(converter.frame.origin.y, 3.5);
+    EXPECT_EQ(converter.frame.origin.z, 4.5);
     const MO::Vec4* p =
         static_cast<MO::VertexAbstract*>(mesh->GetVertexList()->last)->GetPosition();
     EXPECT_EQ(p->x, 1.5);
