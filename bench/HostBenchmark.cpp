@@ -64,7 +64,7 @@ void BM_TriangulateSaw(benchmark::State& state)
 {
     TriangulateOne(state, [](int n) { return host_test::SawOutline(n, 0.5); });
 }
-BENCHMARK(BM_TriangulateConvex)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateConvex)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateStar)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateStarShaped)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateComb)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -84,7 +84,11 @@ void BM_SimplifyCirclePolygon(benchmark::State& state)
         benchmark::DoNotOptimize(result.get());
     }
 }
-BENCHMARK(BM_SimplifyCirclePolygon)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplifyCirclePolygon)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QueueInsertExtract(benchmark::State& state)
 {

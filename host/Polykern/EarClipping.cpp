@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <set>
 #include <utility>
 
@@ -37,6 +35,13 @@ bool Blocks(const Point2& p, const Point2& a, const Point2& b, const Point2& c) 
 
 // Below this many corners rescanning the ring costs less than building the tree.
 constexpr std::size_t kScanLimit = 24;
+
+// Rings of more corners are clipped in sweeps (see ClipEars).
+constexpr std::size_t kFanLimit = 1024;
+
+bool Sweeps(std::size_t corners) {
+    return corners > kFanLimit;
+}
 
 // The corners that can block an ear (reflex and flat ones), held in a k-d tree over all corners
 // built once: each node knows its box and how many held corners lie below it, so a search
@@ -294,16 +299,26 @@ private:
             return;
         }
         proper_[u] = true;
-        properEars_.push(c);
+        properEars_.insert(c);
+    }
+
+    // The lowest-numbered proper ear at or after corner `from`, else the lowest of all; -1 when
+    // there is none. Entries that stopped being proper ears are dropped on the way.
+    int FirstProperEar(int from) {
+        for (const int start : {from, 0}) {
+            for (auto it = properEars_.lower_bound(start); it != properEars_.end();) {
+                if (proper_[Index(*it)]) {
+                    return *it;
+                }
+                it = properEars_.erase(it);
+            }
+        }
+        return -1;
     }
 
     int ChooseEar() {
-        while (!properEars_.empty()) {
-            const int top = properEars_.top();
-            if (proper_[Index(top)]) {
-                return top;
-            }
-            properEars_.pop();
+        if (const int ear = FirstProperEar(sweep_ ? cursor_ : 0); ear >= 0) {
+            return ear;
         }
         // No proper ear: the lowest flat corner with an empty triangle.
         for (const int c : flats_) {
@@ -336,6 +351,7 @@ private:
         if (ear == first_) {
             first_ = after;
         }
+        cursor_ = next_[Index(after)];
 
         std::vector<int>& retest = retest_;
         retest.clear();
@@ -432,7 +448,9 @@ private:
         }
     };
     std::set<std::pair<double, int>, MoreConvex> byTurn_;
-    std::priority_queue<int, std::vector<int>, std::greater<int>> properEars_;
+    std::set<int> properEars_;  // may hold corners that stopped being proper ears
+    const bool sweep_ = Sweeps(q_.size());
+    int cursor_ = 0;  // where a sweep goes on
     BlockerTree blockers_;
 };
 
@@ -445,6 +463,8 @@ std::vector<Triangle> ClipEarsByScan(const std::vector<Point2>& q) {
     }
     std::vector<Triangle> triangles;
     auto at = [&](std::size_t k) { return q[static_cast<std::size_t>(ring[k])]; };
+    const bool sweep = Sweeps(q.size());
+    int cursor = 0;
 
     while (ring.size() > 3) {
         const std::size_t m = ring.size();
@@ -465,8 +485,16 @@ std::vector<Triangle> ClipEarsByScan(const std::vector<Point2>& q) {
             return true;
         };
 
+        // A sweep starts at the first live corner numbered from the cursor on (the ring keeps
+        // its corners in order, so that is the first such position), and wraps round.
+        std::size_t start = 0;
+        while (start < m && ring[start] < cursor) {
+            ++start;
+        }
+        start %= m;
         std::size_t ear = m;
-        for (std::size_t k = 0; k < m && ear == m; ++k) {
+        for (std::size_t i = 0; i < m && ear == m; ++i) {
+            const std::size_t k = (start + i) % m;
             if (turn(k) > 0.0 && emptyEar(k)) {
                 ear = k;
             }
@@ -485,6 +513,9 @@ std::vector<Triangle> ClipEarsByScan(const std::vector<Point2>& q) {
             }
         }
         triangles.push_back({ring[prevOf(ear)], ring[ear], ring[nextOf(ear)]});
+        if (sweep) {
+            cursor = ring[nextOf(nextOf(ear))];
+        }
         ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(ear));
     }
     triangles.push_back({ring[0], ring[1], ring[2]});

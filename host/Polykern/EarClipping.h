@@ -24,6 +24,13 @@ using Triangle = std::array<int, 3>;
 // one on ties). For a convex polygon this gives (n-1, k, k+1) for k = 0 .. n-4, then
 // (n-3, n-2, n-1).
 //
+// A polygon of more than 1,024 corners is clipped in sweeps round its ring instead: the proper
+// ear taken is the lowest-numbered one at or after the corner that follows the last ear's
+// successor (wrapping round to the lowest-numbered one), so that each sweep takes every other
+// corner. A fan from one corner would give that corner a triangle per corner of the polygon,
+// and a simplifier pays for such a corner's whole fan at every contraction there (a circle of
+// 100,000 corners took minutes); in sweeps no corner gets more than about 2 log2(n) + 2.
+//
 // ClipEarsByScan rescans the whole ring each round (quadratic to cubic time in the corner
 // count). ClipEarsIndexed finds the same corners much faster on large polygons (convex,
 // star-shaped, combs, spirals alike): a k-d tree over the reflex and flat corners

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -106,16 +107,52 @@ INSTANTIATE_TEST_SUITE_P(Shapes, EarClippingAgreementTest, ::testing::ValuesIn(k
                              return std::string(p.param.name);
                          });
 
-// A convex polygon is cut into the fan from its last corner, at any size.
+// A convex polygon of up to 1,024 corners is cut into the fan from its last corner.
 TEST(EarClippingTest, ConvexPolygonGivesTheFanFromItsLastCorner)
 {
-    for (const int n : {4, 5, 24, 25, 1000}) {
+    for (const int n : {4, 5, 24, 25, 1000, 1024}) {
         std::vector<Triangle> expected;
         for (int k = 0; k + 3 < n; ++k) {
             expected.push_back({n - 1, k, k + 1});
         }
         expected.push_back({n - 3, n - 2, n - 1});
         EXPECT_EQ(ClipEars(ToPoints(ConvexOutline(n))), expected) << n << " corners";
+    }
+}
+
+// Above 1,024 corners a convex polygon is clipped in sweeps taking every other corner: a
+// manifold disc in which no corner has more than 2 log2(n) + 2 triangles (a fan gave one corner
+// n - 2 of them).
+TEST(EarClippingTest, LargeConvexPolygonIsClippedInSweeps)
+{
+    for (const int n : {1025, 1026, 4099, 20000}) {
+        SCOPED_TRACE(std::to_string(n) + " corners");
+        const std::vector<Triangle> triangles = ClipEars(ToPoints(ConvexOutline(n)));
+        ASSERT_EQ(triangles.size(), static_cast<std::size_t>(n - 2));
+        EXPECT_EQ(triangles[0], (Triangle{n - 1, 0, 1}));
+        EXPECT_EQ(triangles[1], (Triangle{1, 2, 3}));
+        EXPECT_EQ(triangles[2], (Triangle{3, 4, 5}));
+        EXPECT_EQ(ManifoldDiscFault(n, triangles), "");
+        std::vector<int> valence(static_cast<std::size_t>(n), 0);
+        int most = 0;
+        for (const Triangle& t : triangles) {
+            for (const int corner : t) {
+                most = std::max(most, ++valence[static_cast<std::size_t>(corner)]);
+            }
+        }
+        EXPECT_LE(most, 2 * static_cast<int>(std::ceil(std::log2(n))) + 2);
+    }
+}
+
+// The ring scan sweeps alike above 1,024 corners: both clippers choose the same corners.
+TEST(EarClippingTest, BothClippersSweepAlikeAboveTheFanLimit)
+{
+    const std::vector<std::vector<P2>> shapes = {ConvexOutline(1100), StarOutline(560, 1.0, 0.8),
+                                                 RandomStarOutline(1030, 11)};
+    for (const std::vector<P2>& shape : shapes) {
+        const std::vector<Point2> q = ToPoints(shape);
+        ASSERT_GT(q.size(), 1024u);
+        EXPECT_EQ(ClipEarsIndexed(q), ClipEarsByScan(q)) << q.size() << " corners";
     }
 }
 
