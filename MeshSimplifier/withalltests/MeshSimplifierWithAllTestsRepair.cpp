@@ -116,6 +116,9 @@ void MeshSimplifierWithAllTests::FinishContraction(ContractionRecord& record,
             RemoveTri(t, &queue, &record.savedPair);
             continue;
         }
+        // A flip that would not keep the surface whole leaves t as it is.
+        if (!CanFlip(t, LongestSide(t)))
+            continue;
         FlipLongestSide(t, record, queue);
     }
     record.ClearLists();
