@@ -186,22 +186,30 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
 
 void MeshSimplifier_n2::MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue* queue)
 {
-    // Every lookup below is by sorted vector or by pointer, never by a walk over a's or b's
-    // list per pair: at a vertex with a huge fan that made each contraction quadratic.
+    // No lookup below walks a's or b's whole list per pair of b once the lists are long: at a
+    // vertex with a huge fan that made each contraction quadratic.
     //
     // b's pairs in order, each with its far vertex (read while the pair is certainly alive).
     thread_local std::vector<std::pair<VertPair_n2*, Vertex_n2*>> snapshot;
     snapshot.clear();
     for (VertPair_n2* p : b->pairs)
         snapshot.emplace_back(p, p->vertex0 == b ? p->vertex1 : p->vertex0);
-    // The vertices of a's pairs (a among them): a pair of b to one of them is redundant.
+    // The vertices of a's pairs (a among them): a pair of b to one of them is redundant. A short
+    // list is searched as it is; sorting it would cost more.
     thread_local std::vector<const Vertex_n2*> joined;
     joined.clear();
     for (const VertPair_n2* q : a->pairs) {
         joined.push_back(q->vertex0);
         joined.push_back(q->vertex1);
     }
-    std::sort(joined.begin(), joined.end(), std::less<const Vertex_n2*>());
+    const bool sorted = joined.size() > 64;
+    if (sorted)
+        std::sort(joined.begin(), joined.end(), std::less<const Vertex_n2*>());
+    const auto isJoined = [sorted](const Vertex_n2* u) {
+        return sorted ? std::binary_search(joined.begin(), joined.end(), u,
+                                           std::less<const Vertex_n2*>())
+                      : std::find(joined.begin(), joined.end(), u) != joined.end();
+    };
     // Far vertices deleted here (each with every pair it had, b's among them), and the
     // redundant pairs deleted here, which leave b's list in one pass at the end.
     thread_local std::vector<const Vertex_n2*> deletedVertices;
@@ -212,7 +220,7 @@ void MeshSimplifier_n2::MergePairLists(Vertex_n2* a, Vertex_n2* b, PriorityQueue
     for (const auto& [p, u] : snapshot) {
         if (std::find(deletedVertices.begin(), deletedVertices.end(), u) != deletedVertices.end())
             continue;  // p went with u
-        if (!std::binary_search(joined.begin(), joined.end(), u, std::less<const Vertex_n2*>())) {
+        if (!isJoined(u)) {
             pairMap.erase(PairKey(p->vertex0, p->vertex1));
             if (p->vertex0 == b)
                 p->vertex0 = a;

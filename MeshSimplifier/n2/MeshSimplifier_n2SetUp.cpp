@@ -69,20 +69,26 @@ bool MeshSimplifier_n2::CheckTriangles()
 
 bool MeshSimplifier_n2::MarkNonManifoldEdges(List* edges)
 {
-    // How many triangles carry each side, counted once per side however many edges name it: a
+    // A side whose ends both have many triangles is counted once however many edges name it: a
     // side of k copies of a triangle comes as about k / 2 edges, each of whose count would walk
-    // all k triangles.
-    TrianglesPerSide carried;
+    // all k triangles. Other sides are counted as they come, which costs less than the lookup.
+    TrianglesPerSide counted;
     bool found = false;
     for (List::Node* n = edges->first; n; n = n->next) {
         auto* e = dynamic_cast<EdgeAbstract*>(n);
         Vertex_n2* v0 = EdgeVertex(e->GetVertex0());
         Vertex_n2* v1 = EdgeVertex(e->GetVertex1());
-        const bool ordered = std::less<Vertex_n2*>()(v0, v1);
-        auto [entry, isNew] = carried.emplace(ordered ? PairKey(v0, v1) : PairKey(v1, v0), 0);
-        if (isNew)
-            entry->second = TrianglesCarrying(v0, v1);
-        if (entry->second > 2) {
+        int carried = 0;
+        if (std::min(v0->tris.size(), v1->tris.size()) <= 32) {
+            carried = TrianglesCarrying(v0, v1);
+        } else {
+            const bool ordered = std::less<Vertex_n2*>()(v0, v1);
+            auto [entry, isNew] = counted.emplace(ordered ? PairKey(v0, v1) : PairKey(v1, v0), 0);
+            if (isNew)
+                entry->second = TrianglesCarrying(v0, v1);
+            carried = entry->second;
+        }
+        if (carried > 2) {
             found = true;
             defectVertices.push_back(v0);
             defectVertices.push_back(v1);
