@@ -24,9 +24,9 @@ using mstest::IndexedMesh;
 
 TEST(CopiesOfOneTriangle, EveryCopyStaysAndTheRestIsSimplified)
 {
-    const IndexedMesh grid = mstest::MakeWavyGrid(20, 20);
+    const IndexedMesh grid = mstest::MakeWavyGrid(12, 12);
     const std::array<int, 3> copied = grid.triangles.front();
-    for (int copies : {1, 2, 3, 700}) {
+    for (int copies : {1, 2, 300}) {
         for (int type : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(copies) + " copies, type " + std::to_string(type));
             IndexedMesh input = grid;

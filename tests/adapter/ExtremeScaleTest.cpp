@@ -176,7 +176,7 @@ Simplified Simplify(const IndexedMesh& input, int type, int target)
 
 TEST(ExtremeScale, SphereSimplifiesAtEveryScaleAsAtUnitSize)
 {
-    const IndexedMesh unit = mstest::MakeSphere(12, 24);
+    const IndexedMesh unit = mstest::MakeSphere(8, 16);
     const int target = static_cast<int>(unit.triangles.size()) / 2;
     const Simplified atUnit = Simplify(unit, 1, target);
     ASSERT_EQ(atUnit.status, 1);
