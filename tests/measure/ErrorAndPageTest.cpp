@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "HtmlReport.h"
@@ -69,6 +70,44 @@ TEST_F(ErrorTest, NoFiguresWithoutTheOption)
     ToolRun run = Run({"wavy.obj", "-o", "out.obj", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.find("\"distance\""), std::string::npos) << run.out;
+}
+
+// A mesh 1e-300 or 1e300 across is simplified and measured as at unit size: the target reached
+// as there (a contraction removes one or two triangles), and figures relative to the diagonal
+// within 5 % of unit size's (the scaled positions differ in their last digits, so the
+// contractions may too).
+TEST_F(ErrorTest, ExtremeScalesAreSimplifiedAndMeasuredAsAtUnitSize)
+{
+    const TestMesh grid = WavyGrid(16, false);
+    auto relativeFigures = [&](double scale) {
+        {
+            std::ofstream obj(Path("scaled.obj"));
+            obj.precision(17);
+            for (const Position& p : grid.positions)
+                obj << "v " << p[0] * scale << ' ' << p[1] * scale << ' ' << p[2] * scale << "\n";
+            for (const std::vector<int>& face : grid.faces) {
+                obj << 'f';
+                for (int v : face)
+                    obj << ' ' << v + 1;
+                obj << "\n";
+            }
+        }
+        ToolRun run = Run({"scaled.obj", "-o", "out.obj", "--ratio", "0.25", "--error", "--json"});
+        EXPECT_EQ(run.exitCode, 0) << scale << ": " << run.err;
+        EXPECT_EQ(JsonValue(run.out, "status"), "1") << scale;
+        const int target = std::stoi(JsonValue(run.out, "target"));
+        const int triangles = std::stoi(JsonValue(run.out, "output_triangles"));
+        EXPECT_LE(triangles, target) << scale;
+        EXPECT_GE(triangles, target - 2) << scale;
+        return Number(Nested(run.out, "distance", "hausdorff_relative"));
+    };
+    const double unit = relativeFigures(1.0);
+    ASSERT_GT(unit, 0.0);
+    for (double scale : {1e-300, 1e-150, 1e-120, 1e-100, 1e-40, 1e40, 1e150, 1e300}) {
+        const double hausdorff = relativeFigures(scale);
+        EXPECT_LE(hausdorff, 1.05 * unit) << scale;
+        EXPECT_GE(hausdorff, unit / 1.05) << scale;
+    }
 }
 
 TEST_F(ErrorTest, JsonFiguresAreConsistent)
