@@ -34,6 +34,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # DLL without exports.
 set(MS_MINGW_RUNTIME_ARCHIVES "libstdc++.a:libgcc.a:libgcc_eh.a:libwinpthread.a:libpthread.a")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The statically linked mingw-w64 runtime (C runtime start-up, libmingwex, winpthreads) asks for
+# its notices in binary distributions: the Windows package carries Debian's copyright file of it.
+set(MS_MINGW_RUNTIME_NOTICE /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,${MS_MINGW_RUNTIME_ARCHIVES}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,${MS_MINGW_RUNTIME_ARCHIVES}")
 
