@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 64-bit Windows build, checked and tested on Linux: cross-compiles with mingw-w64 into
 # build-win, checks the DLLs' import and export tables, runs the test suite and the LoadLibrary
-# cross-check program under wine, and compares the cross-check's results with those of the Linux
-# build byte for byte.
+# cross-check program under wine, compares the cross-check's results with those of the Linux
+# build byte for byte, and packs the DLL set into a .zip (build-win/packages), which an example
+# host is then built against and run.
 #
 #   scripts/windows.sh [LINUX_BUILD_DIR]
 #
@@ -111,4 +112,45 @@ if ! cmp "$out/crosscheck-linux.bin" "$out/crosscheck-windows.bin"; then
   exit 1
 fi
 echo "Linux and Windows results are identical ($(stat -c %s "$out/crosscheck-linux.bin") bytes)"
+
+step "the DLL set as a .zip"
+packages="$win/packages"
+rm -rf "$packages"
+cpack --config "$win/CPackConfig.cmake" -G ZIP -B "$packages" >"$win/cpack.log" ||
+  { cat "$win/cpack.log" >&2; exit 1; }
+zips=("$packages"/meshsimplifier-*-win64.zip)
+zip="${zips[0]}"
+[ -f "$zip" ] || { echo "cpack made no .zip" >&2; exit 1; }
+listing="$(cmake -E tar tf "$zip" | sed 's|^[^/]*/||')"
+for file in bin/MeshSimplifier.dll bin/Polykern.dll bin/ovHeap.dll bin/OvDebugApi.dll \
+  lib/libMeshSimplifier.dll.a lib/libPolykern.dll.a lib/libovHeap.dll.a lib/libOvDebugApi.dll.a \
+  include/MeshSimplifier/MeshSimplifierAdapter/QSlimSimplifierAdapter.h \
+  include/MeshSimplifier/Polykern/Polykern.h lib/cmake/MeshSimplifier/MeshSimplifierConfig.cmake \
+  README.txt share/doc/meshsimplifier/LICENSE share/doc/meshsimplifier/THIRD-PARTY-NOTICES.md \
+  share/doc/meshsimplifier/mingw-w64-runtime-copyright.txt \
+  share/doc/meshsimplifier/examples/simplify-host.cpp; do
+  grep -qx "$file" <<<"$listing" || { echo "$(basename "$zip") has no $file" >&2; exit 1; }
+done
+if grep -q '\.exe$' <<<"$listing"; then
+  echo "$(basename "$zip") holds programs: $(grep '\.exe$' <<<"$listing" | tr '\n' ' ')" >&2
+  exit 1
+fi
+echo "$(basename "$zip"): $(grep -c . <<<"$listing") files"
+
+# A host developer's first steps: unpack, build the example that came in the .zip with its
+# CMake package, put the DLLs beside the program, run it.
+step "the .zip's example host, built against the unpacked .zip and run under wine"
+unpacked="$packages/unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+kit="$(echo "$unpacked"/meshsimplifier-*-win64)"
+example="$packages/example"
+cmake -S "$kit/share/doc/meshsimplifier/examples" -B "$example" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DMeshSimplifier_DIR="$kit/lib/cmake/MeshSimplifier" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra" >"$packages/example-configure.log"
+cmake --build "$example" >"$packages/example-build.log"
+cp "$kit"/bin/*.dll "$example/"
+(cd "$example" && wine simplify-host.exe </dev/null) | tr -d '\r' | tee "$packages/example.out"
+grep -qx 'closed: yes' "$packages/example.out" || { echo "the example host failed" >&2; exit 1; }
 step "done"
