@@ -14,13 +14,15 @@ import math
 import numbers
 import threading
 from dataclasses import dataclass
-from typing import NamedTuple, Optional
+from typing import Any, Callable, Iterable, NamedTuple, Optional, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _meshsimplifier
+from ._version import __version__
 
-__all__ = ["simplify", "Simplified", "SimplifyResult"]
+__all__ = ["simplify", "Simplified", "SimplifyResult", "__version__"]
 
 _INT_MAX = 2**31 - 1
 _BORDERS = {"free": 1, "keep": 2, "lock": 4}
@@ -59,16 +61,28 @@ class SimplifyResult:
 
 
 class Simplified(NamedTuple):
+    """What simplify returns: the result mesh and what the run did."""
+
     vertices: np.ndarray  # float64, (n, 3)
     faces: np.ndarray  # (m, 3): int32 when the faces came as an int32 array, else int64
     face_attributes: Optional[np.ndarray]  # (m,) the id each triangle carries, when ids were given
     result: SimplifyResult
 
 
-def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="keep",
-             face_attributes=None, progress=None, blocks="auto", executor=None):
+def simplify(vertices: npt.ArrayLike,
+             faces: Union[npt.ArrayLike, Iterable[Iterable[int]]],
+             *,
+             ratio: Optional[float] = None,
+             target: Optional[int] = None,
+             percent: Optional[float] = None,
+             border: str = "keep",
+             face_attributes: Optional[npt.ArrayLike] = None,
+             progress: Optional[Callable[[int, int], Optional[bool]]] = None,
+             blocks: Union[str, int] = "auto",
+             executor: Optional[Any] = None) -> Simplified:
     """Simplifies a mesh and returns Simplified(vertices, faces, face_attributes, result).
 
+    Arguments:
     vertices         (n, 3) numbers, finite.
     faces            (m, 3) vertex indices; or polygons: an (m, k) array whose rows end in -1
                      padding, or a sequence of index sequences. Polygons are triangulated by the
@@ -97,6 +111,14 @@ def simplify(vertices, faces, *, ratio=None, target=None, percent=None, border="
     executor         with blocks: None runs the blocks on this process's threads; an object
                      with submit (a concurrent.futures executor, a dask.distributed Client)
                      runs each block as one of its tasks. The result is the same either way.
+
+    Returns Simplified, a named tuple:
+    vertices         float64 (n, 3), the result's vertices.
+    faces            (m, 3) vertex indices into vertices; int32 when faces came as an int32
+                     array, else int64.
+    face_attributes  (m,) the id each triangle carries, in the dtype it came in; None when no
+                     ids were given.
+    result           SimplifyResult: status, counts and phase times.
 
     Wrong types raise TypeError, wrong shapes or values ValueError, before any work. The inputs
     are never modified. The GIL is released while the library works, so several threads can
