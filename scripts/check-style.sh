@@ -27,7 +27,7 @@ fi
 
 base="${2:-$(git log --diff-filter=A --format=%H -- .clang-format | tail -n 1)}"
 mapfile -t files < <({ git diff --name-only "$base" -- ; git ls-files --others --exclude-standard; } |
-  grep -E '^(MeshSimplifier|host|tools|tests|bench|fuzz|python)/.*\.(cpp|h)$' | sort -u |
+  grep -E '^(MeshSimplifier|host|tools|tests|bench|fuzz|python|examples)/.*\.(cpp|h)$' | sort -u |
   while read -r f; do [ -f "$f" ] && echo "$f"; done)
 if ((${#files[@]} == 0)); then
   echo "style: no C++ file changed since ${base:0:12}"

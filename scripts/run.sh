@@ -4,9 +4,11 @@
 #   scripts/run.sh demo   build and run the main job
 #   scripts/run.sh test   build everything and run the whole suite: normal build, the style of
 #                         the C++ files changed since the style came in, the Python module
-#                         installed into a virtual environment and its tests, sanitizer build
-#                         with expensive checks, a bounded fuzzing run, the Windows build under wine
+#                         installed into a virtual environment and its tests, the install and
+#                         the packages (scripts/package.sh), sanitizer build with expensive
+#                         checks, a bounded fuzzing run, the Windows build under wine
 #   scripts/run.sh python the normal build and the Python module's step alone
+#   scripts/run.sh package the normal build and the install and packages step alone
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,9 +17,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   clang-format-14 clang-tidy-14 libassimp-dev libcli11-dev
   libfast-float-dev nlohmann-json3-dev
-  pybind11-dev python3-dev python3-numpy python3-pytest python3-setuptools python3-venv python3-wheel
-  python3-distributed
-  libembree-dev chromium)
+  pybind11-dev python3-dev python3-numpy python3-pip python3-pytest python3-setuptools python3-venv
+  python3-wheel python3-distributed libembree-dev chromium
+  dpkg-dev file groff-base)
 # npm brings three.js and esbuild for meshsimplify's --html page (at build time) and
 # puppeteer-core for the page's browser test. A Node.js of another origin may already be there,
 # with npm inside it: Debian's packages only where there is none.
@@ -59,6 +61,7 @@ case "${1:-}" in
     "$root/scripts/check-style.sh" "$root/build"
     ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
     python_module_tests
+    "$root/scripts/package.sh" "$root/build"
     configure_and_build "$root/build-asan" -DMS_SANITIZE=ON -DMS_EXPENSIVE_CHECKS=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
@@ -70,8 +73,13 @@ case "${1:-}" in
     configure_and_build "$root/build"
     python_module_tests
     ;;
+  package)
+    install_missing "${packages[@]}"
+    configure_and_build "$root/build"
+    "$root/scripts/package.sh" "$root/build"
+    ;;
   *)
-    echo "usage: $0 demo|test|python" >&2
+    echo "usage: $0 demo|test|python|package" >&2
     exit 2
     ;;
 esac
