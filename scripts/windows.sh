@@ -54,7 +54,7 @@ cmake --build "$win" -j"$jobs"
 step "export and import tables"
 objdump=x86_64-w64-mingw32-objdump
 check="$root/tests/windows/check-windows-dll.sh"
-bash "$check" "$objdump" "$win/bin/MeshSimplifier.dll" --exports QSlimSimplifierAdapter
+bash "$check" "$objdump" "$win/bin/MeshSimplifier.dll" --exports QSlimSimplifierAdapter QSlimSimplifierAdapterWithSettings
 for dll in Polykern ovHeap OvDebugApi; do
   bash "$check" "$objdump" "$win/bin/$dll.dll"
 done

@@ -31,6 +31,11 @@ AbstractFactory* MakeN2Factory()
     return new MeshSimplifier_n2Factory();
 }
 
+AbstractFactory* MakeN2BestFactory()
+{
+    return new MeshSimplifier_n2Factory(SimplifierQuality::kBest);
+}
+
 // The simplifier's mode for the host's type: 1, 2 or 4 as given; 0 (nothing to run) when the
 // surface did not convert or the type is not one of those.
 int RunMode(bool converted, int qslimType)
@@ -152,5 +157,28 @@ extern "C" G3Surface* QSlimSimplifierAdapter(G3Surface* surface, int qslimType, 
                                              CHECK_LEVEL checkLevel, SimplifierProgress* progress)
 {
     return MO::SimplifySurface(MO::MakeN2Factory, surface, qslimType, status, targetTris, percent,
+                               percentMode, checkLevel, progress);
+}
+
+extern "C" G3Surface*
+QSlimSimplifierAdapterWithSettings(G3Surface* surface, int qslimType, int* status, int targetTris,
+                                   double percent, int percentMode, CHECK_LEVEL checkLevel,
+                                   SimplifierProgress* progress, const QSlimSettings* settings)
+{
+    MO::FactoryMaker makeFactory = MO::MakeN2Factory;
+    if (settings) {
+        // Settings this library cannot read fail before anything is touched.
+        const bool known = settings->structSize == static_cast<int>(sizeof(QSlimSettings)) &&
+                           (settings->quality == QSLIM_QUALITY_STANDARD ||
+                            settings->quality == QSLIM_QUALITY_BEST);
+        if (!known) {
+            if (status)
+                *status = 0;
+            return nullptr;
+        }
+        if (settings->quality == QSLIM_QUALITY_BEST)
+            makeFactory = MO::MakeN2BestFactory;
+    }
+    return MO::SimplifySurface(makeFactory, surface, qslimType, status, targetTris, percent,
                                percentMode, checkLevel, progress);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The library's one exported function.
+// The library's exported functions: the entry point, and the same with settings.
 
 #include "MeshSimplifierAdapter/SimplifierProgress.h"
 #include "Polykern/CHECK_LEVEL.h"
@@ -49,3 +49,27 @@ extern "C" MESHSIMPLIFIER_EXPORT G3Surface*
 QSlimSimplifierAdapter(G3Surface* surface, int qslimType, int* status, int targetTris,
                        double percent, int percentMode, CHECK_LEVEL checkLevel,
                        SimplifierProgress* progress);
+
+// Settings of QSlimSimplifierAdapterWithSettings. structSize must be sizeof(QSlimSettings), so
+// that a later, longer version of the struct can tell which fields a caller knows.
+struct QSlimSettings {
+    int structSize;
+    int quality;  // QSLIM_QUALITY_STANDARD or QSLIM_QUALITY_BEST
+};
+
+// Quality values.
+enum {
+    QSLIM_QUALITY_STANDARD = 0,  // exactly QSlimSimplifierAdapter's result
+    QSLIM_QUALITY_BEST = 1       // closer to the input at the same triangle count, a little slower:
+                                 // targets at the quadric's own minimiser where it is well defined
+                                 // and near the pair, face planes weighted by triangle area
+};
+
+// As QSlimSimplifierAdapter, with settings. A null settings pointer, or quality
+// QSLIM_QUALITY_STANDARD, gives exactly QSlimSimplifierAdapter's result. An unknown quality or a
+// structSize other than sizeof(QSlimSettings) fails at once: status 0 (when status is not null),
+// null returned, the surface untouched.
+extern "C" MESHSIMPLIFIER_EXPORT G3Surface*
+QSlimSimplifierAdapterWithSettings(G3Surface* surface, int qslimType, int* status, int targetTris,
+                                   double percent, int percentMode, CHECK_LEVEL checkLevel,
+                                   SimplifierProgress* progress, const QSlimSettings* settings);

@@ -3,6 +3,8 @@
 // always passes the n2 family; tests pass others to show that any family fits behind the
 // abstract factory.
 
+#include <functional>
+
 #include "MeshSimplifierAdapter/SimplifierProgress.h"
 #include "Polykern/CHECK_LEVEL.h"
 #include "framework/AbstractFactory.h"
@@ -11,7 +13,8 @@ class G3Surface;
 
 namespace MO {
 
-using FactoryMaker = AbstractFactory* (*)();
+// Makes the family's factory; the caller owns it.
+using FactoryMaker = std::function<AbstractFactory*()>;
 
 // As QSlimSimplifierAdapter, with the family's factory made by makeFactory.
 G3Surface* SimplifySurface(FactoryMaker makeFactory, G3Surface* surface, int qslimType, int* status,

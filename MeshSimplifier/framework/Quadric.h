@@ -18,6 +18,19 @@ inline Mat4 QuadricOfPlane(const Vec4& plane)
     return q;
 }
 
+// The quadric of the plane through p0, p1 and p2 (zero for a flat triangle): of weight 1 when
+// areaScale is 0, else of weight (twice the triangle's area) * areaScale, so that a triangle
+// counts by its size.
+inline Mat4 FaceQuadric(const Vec4& p0, const Vec4& p1, const Vec4& p2, double areaScale)
+{
+    Vec4 plane;
+    PlaneFromPoints(p0, p1, p2, plane);
+    Mat4 q = QuadricOfPlane(plane);
+    if (areaScale != 0.0)
+        Mat4Scale(q, DoubledArea(p0, p1, p2) * areaScale);
+    return q;
+}
+
 // The error of point (its w taken as it is, 1 for positions) under quadric: point^T Q point.
 inline double QuadricError(const Mat4& quadric, const Vec4& point)
 {

@@ -73,6 +73,18 @@ inline double Distance2(const Vec4& a, const Vec4& b)
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Twice the area of the triangle p0, p1, p2: the length of (p1 - p0) x (p2 - p0).
+inline double DoubledArea(const Vec4& p0, const Vec4& p1, const Vec4& p2)
+{
+    Vec4 a;
+    Vec4 b;
+    Vec4 n;
+    Vec4Sub(a, p1, p0);
+    Vec4Sub(b, p2, p0);
+    Cross3(a, b, n);
+    return Length3(n);
+}
+
 // True when a triangle with corners p0, p1, p2 and the given doubled area (the length of its
 // unnormalised normal) counts as flat: the area is at most 1e-6 times the squared length of its
 // longest side. The test compares quantities of the same unit, so a mesh is judged alike in

@@ -84,6 +84,7 @@ std::int32_t MeshSimplifier_n2::SetUp(List* edges, double threshold, PriorityQue
     defectVertices.clear();
     if (BordersConstrained())
         CollectBoundaryVertices();
+    ChooseFaceWeights();
     InitQuadrics();
     CreatePairs(edges, threshold);
     BuildPairMap();
@@ -167,7 +168,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
             continue;
         }
         PriorityQueue::PrefetchChildren(*p);
-        p->UpdatePair();
+        p->UpdatePair(quality_);
         keys.push_back(-PairError(*p));
     }
     std::size_t next = 0;

@@ -26,6 +26,7 @@
 #include "framework/Mat4.h"
 #include "framework/MeshSimplifierAbstract.h"
 #include "framework/PriorityQueue.h"
+#include "framework/SimplifierQuality.h"
 #include "n2/Mesh_n2.h"
 #include "n2/PairMap_n2.h"
 #include "n2/Tri_n2.h"
@@ -78,6 +79,12 @@ public:
     std::vector<std::string> CheckBookkeeping(const PriorityQueue* queue,
                                               const VertPair_n2* inFlight = nullptr) const;
 
+    // The quality of the run; kStandard unless set before Simplify. kBest places targets at
+    // the quadric's minimiser where trustworthy and weighs face planes by area (see
+    // SimplifierQuality).
+    void SetQuality(SimplifierQuality quality) { quality_ = quality; }
+    SimplifierQuality Quality() const { return quality_; }
+
     // Quadric of one plane (a, b, c, d): entry (i, j) = plane_i * plane_j.
     static Mat4 PlaneQuadric(const Vec4& plane);
     // Error of a vertex at its own position under its own quadric: p . (Q p).
@@ -101,14 +108,20 @@ protected:
     void LockDefectVertices();
     // Vertices on an open border (a side without neighbour); modes 2 and 4 only.
     void CollectBoundaryVertices();
+    // The factor turning a triangle's doubled area into its face plane's weight: 0 (every
+    // weight 1) unless kBest, where it makes the mean weight 1.
+    void ChooseFaceWeights();
     // Face planes for every vertex; heavily weighted planes through the sides, standing
     // perpendicular to the triangle, for constrained (boundary or locked) vertices.
     void InitQuadrics();
+    // The constraint planes of constrained vertex v from its triangle t: one through each side of
+    // t at v, standing perpendicular to t, of weight 5e9.
+    void AddConstraintPlanes(Vertex_n2* v, const Tri_n2* t) const;
 
     // --- Pairs, target and cost ---
     void CreatePairs(List* edges, double threshold);
     // A new pair of v0 and v1 with its target, linked nowhere.
-    static VertPair_n2* NewPair(Vertex_n2* v0, Vertex_n2* v1);
+    VertPair_n2* NewPair(Vertex_n2* v0, Vertex_n2* v1) const;
     // Appends p to the pair list and to both its vertices' lists.
     void LinkPair(VertPair_n2* p);
     // A new pair of v0 and v1 linked everywhere: pair list, vertices' lists, index and queue.
@@ -197,6 +210,8 @@ protected:
     // allocates nothing for it.
     std::unique_ptr<ContractionRecord> record_;
     bool hasRun_ = false;
+    SimplifierQuality quality_ = SimplifierQuality::kStandard;
+    double faceAreaScale_ = 0.0;  // see ChooseFaceWeights
 };
 
 }  // namespace MO

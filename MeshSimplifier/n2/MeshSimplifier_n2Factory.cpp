@@ -13,7 +13,9 @@ MeshSimplifier_n2Factory::~MeshSimplifier_n2Factory() = default;
 MeshSimplifierAbstract*
 MeshSimplifier_n2Factory::CreateSimplifier(MeshSimplifierAbstract::CommandsBase* commands)
 {
-    return new MeshSimplifier_n2(commands);
+    auto* simplifier = new MeshSimplifier_n2(commands);
+    simplifier->SetQuality(quality_);
+    return simplifier;
 }
 
 // The pool-backed classes declare a non-throwing operator new, so an empty pool makes each

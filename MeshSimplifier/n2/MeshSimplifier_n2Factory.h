@@ -4,12 +4,15 @@
 // Everything returned is owned by the caller (delete through the abstract class).
 
 #include "framework/AbstractFactory.h"
+#include "framework/SimplifierQuality.h"
 
 namespace MO {
 
 class MeshSimplifier_n2Factory : public AbstractFactory {
 public:
     MeshSimplifier_n2Factory() = default;
+    // Every simplifier it creates runs with this quality.
+    explicit MeshSimplifier_n2Factory(SimplifierQuality quality) : quality_(quality) {}
     ~MeshSimplifier_n2Factory() override;
 
     MeshSimplifierAbstract*
@@ -18,6 +21,9 @@ public:
     VertexAbstract* CreateVertex() override;
     TriAbstract* CreateTri() override;
     EdgeAbstract* CreateEdge() override;
+
+private:
+    SimplifierQuality quality_ = SimplifierQuality::kStandard;
 };
 
 }  // namespace MO

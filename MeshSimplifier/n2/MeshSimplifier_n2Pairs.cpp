@@ -20,12 +20,12 @@ void MeshSimplifier_n2::CreatePairs(List* edges, double /*threshold*/)
     }
 }
 
-VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1)
+VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1) const
 {
     auto* p = Allocated(new VertPair_n2);
     p->vertex0 = v0;
     p->vertex1 = v1;
-    p->UpdatePair();
+    p->UpdatePair(quality_);
     return p;
 }
 

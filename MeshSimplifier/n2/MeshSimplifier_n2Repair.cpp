@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/Allocated.h"
+#include "framework/Quadric.h"
 #include "framework/TriangleFlip.h"
 
 #include "n2/MeshSimplifier_n2.h"
@@ -29,24 +30,24 @@ bool IsZeroNormal(const Vec4& n)
     return n.x * n.x + n.y * n.y + n.z * n.z < kZeroNormal2;
 }
 
-Mat4 TriangleQuadric(const Tri_n2* t)
+// The face quadric t gives its corners, weighted as at set-up.
+Mat4 TriangleQuadric(const Tri_n2* t, double areaScale)
 {
-    Vec4 plane;
-    PlaneFromPoints(Corner(t, 0)->position, Corner(t, 1)->position, Corner(t, 2)->position, plane);
-    return MeshSimplifier_n2::PlaneQuadric(plane);
+    return FaceQuadric(Corner(t, 0)->position, Corner(t, 1)->position, Corner(t, 2)->position,
+                       areaScale);
 }
 
 using Quad = FlipQuad<Tri_n2, Vertex_n2>;
 
 // Takes t and n out of their corners' quadrics and triangle lists. The corners' quadrics change
 // without their pairs being updated: each pair keeps the target quadric it was last updated with.
-void TakeOutOldPair(const Quad& q)
+void TakeOutOldPair(const Quad& q, double areaScale)
 {
     for (Vertex_n2* corner : {q.a, q.b, q.c, q.d})
         for (VertPair_n2* p : corner->pairs)
             p->KeepTargetQuadric();
-    const Mat4 tQuadric = TriangleQuadric(q.t);
-    const Mat4 nQuadric = TriangleQuadric(q.n);
+    const Mat4 tQuadric = TriangleQuadric(q.t, areaScale);
+    const Mat4 nQuadric = TriangleQuadric(q.n, areaScale);
     for (int k = 0; k < 3; ++k) {
         Mat4SubInPlace(Corner(q.t, k)->quadric, tQuadric);
         Mat4SubInPlace(Corner(q.n, k)->quadric, nQuadric);
@@ -64,9 +65,9 @@ void AddToCorners(Tri_n2* t)
         Corner(t, k)->tris.push_back(t);
 }
 
-void AddQuadricToCorners(Tri_n2* t)
+void AddQuadricToCorners(Tri_n2* t, double areaScale)
 {
-    const Mat4 quadric = TriangleQuadric(t);
+    const Mat4 quadric = TriangleQuadric(t, areaScale);
     for (int k = 0; k < 3; ++k)
         Mat4AddInPlace(Corner(t, k)->quadric, quadric);
 }
@@ -155,7 +156,7 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
         q.b->pairs.remove(ab);
         DeletePair(ab, queue);
     }
-    TakeOutOldPair(q);
+    TakeOutOldPair(q, faceAreaScale_);
     Tri_n2* t1 = made1.get();
     Tri_n2* t2 = made2.get();
     LinkFlippedPair(q, t1, t2);
@@ -177,8 +178,8 @@ void MeshSimplifier_n2::FlipLongestSide(Tri_n2* t, int side, ContractionRecord& 
     mesh->tris.Append(made2.release());
     AddToCorners(t1);
     AddToCorners(t2);
-    AddQuadricToCorners(t1);
-    AddQuadricToCorners(t2);
+    AddQuadricToCorners(t1, faceAreaScale_);
+    AddQuadricToCorners(t2, faceAreaScale_);
     AddPair(q.d, q.c, queue);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/EdgeAbstract.h"
+#include "framework/Quadric.h"
 #include "n2/MeshSimplifier_n2.h"
 
 namespace MO {
@@ -47,6 +48,29 @@ bool AppendDuplicates(std::vector<std::array<Vertex_n2*, N>>& tuples,
 
 // The number of triangles carrying each side, by its two vertices in pointer order.
 using TrianglesPerSide = FlatHashMap<PairMapKey_n2::Key, int, PairMapKey_n2>;
+
+// The unit plane through the side from a to b of the triangle p0, p1, p2 (unnormalised normal
+// `normal`) that stands perpendicular to the triangle; zero for a flat triangle. Built from
+// directions only, so it is the same plane in any unit: a point offset from the triangle by its
+// normal lies, for small triangles, within rounding of the triangle itself.
+void SidePlane(const Vec4& p0, const Vec4& p1, const Vec4& p2, const Vec4& a, const Vec4& b,
+               const Vec4& normal, Vec4& out)
+{
+    out = Vec4{0.0, 0.0, 0.0, 0.0};
+    if (IsFlatTriangle(p0, p1, p2, Length3(normal)))
+        return;
+    Vec4 side;
+    Vec4Sub(side, b, a);
+    Vec4 across{0.0, 0.0, 0.0, 0.0};
+    Cross3(side, normal, across);
+    const double length = Length3(across);
+    if (!(length > 0.0))
+        return;
+    out.x = across.x / length;
+    out.y = across.y / length;
+    out.z = across.z / length;
+    out.w = -(out.x * a.x + out.y * a.y + out.z * a.z);
+}
 
 Vertex_n2* EdgeVertex(VertexAbstract* v)
 {
@@ -157,7 +181,40 @@ void MeshSimplifier_n2::CollectBoundaryVertices()
     }
 }
 
+void MeshSimplifier_n2::ChooseFaceWeights()
+{
+    faceAreaScale_ = 0.0;
+    if (quality_ != SimplifierQuality::kBest || mesh->tris.count == 0)
+        return;
+    double sum = 0.0;
+    for (List::Node* n = mesh->tris.first; n; n = n->next) {
+        const auto* t = static_cast<const Tri_n2*>(static_cast<TriAbstract*>(n));
+        sum += DoubledArea(Corner(t, 0)->position, Corner(t, 1)->position, Corner(t, 2)->position);
+    }
+    // The mean face weight is 1, as every face's is without weighting, so the constraint
+    // planes' weight means what it always has.
+    if (sum > 0.0)
+        faceAreaScale_ = static_cast<double>(mesh->tris.count) / sum;
+}
+
 void MeshSimplifier_n2::InitQuadrics()
+{
+    for (List::Node* n = mesh->vertices.first; n; n = n->next) {
+        auto* v = static_cast<Vertex_n2*>(n);
+        v->quadric = Mat4{};
+        const bool constrained =
+            (BordersConstrained() && boundaryVertices.count(v)) || lockedVertices.count(v);
+        for (TriAbstract* abstractTri : v->tris) {
+            const auto* t = static_cast<const Tri_n2*>(abstractTri);
+            Mat4AddInPlace(v->quadric, FaceQuadric(Corner(t, 0)->position, Corner(t, 1)->position,
+                                                   Corner(t, 2)->position, faceAreaScale_));
+            if (constrained)
+                AddConstraintPlanes(v, t);
+        }
+    }
+}
+
+void MeshSimplifier_n2::AddConstraintPlanes(Vertex_n2* v, const Tri_n2* t) const
 {
     // The two sides of a triangle that touch corner c, as corner numbers, in a fixed order.
     static const int kConstraintSides[3][2][2] = {
@@ -166,42 +223,30 @@ void MeshSimplifier_n2::InitQuadrics()
         {{0, 2}, {2, 1}},
     };
 
-    for (List::Node* n = mesh->vertices.first; n; n = n->next) {
-        auto* v = static_cast<Vertex_n2*>(n);
-        v->quadric = Mat4{};
-        const bool constrained =
-            (BordersConstrained() && boundaryVertices.count(v)) || lockedVertices.count(v);
-        for (TriAbstract* abstractTri : v->tris) {
-            const auto* t = static_cast<const Tri_n2*>(abstractTri);
-            const Vec4* p[3] = {&Corner(t, 0)->position, &Corner(t, 1)->position,
-                                &Corner(t, 2)->position};
-            Vec4 plane;
-            PlaneFromPoints(*p[0], *p[1], *p[2], plane);
-            Mat4AddInPlace(v->quadric, PlaneQuadric(plane));
-            if (!constrained)
-                continue;
-
-            int c = 0;
-            while (c < 2 && t->vertices[c] != v)
-                ++c;
-            const Vec4& pv = *p[c];
-            Vec4 toNext;
-            Vec4 toPrev;
-            Vec4Sub(toNext, *p[(c + 1) % 3], pv);
-            Vec4Sub(toPrev, *p[(c + 2) % 3], pv);
-            Vec4 cross{0.0, 0.0, 0.0, 1.0};
-            Cross3(toNext, toPrev, cross);
-            // A point off the triangle along its normal, so that each constraint plane contains
-            // its side and stands perpendicular to the triangle wherever the mesh lies.
-            Vec4 offPoint;
-            Vec4Add(offPoint, pv, cross);
-            for (const auto& side : kConstraintSides[c]) {
-                PlaneFromPoints(*p[side[0]], *p[side[1]], offPoint, plane);
-                Mat4 constraint = PlaneQuadric(plane);
-                Mat4Scale(constraint, kConstraintWeight);
-                Mat4AddInPlace(v->quadric, constraint);
-            }
-        }
+    const Vec4* p[3] = {&Corner(t, 0)->position, &Corner(t, 1)->position, &Corner(t, 2)->position};
+    int c = 0;
+    while (c < 2 && t->vertices[c] != v)
+        ++c;
+    const Vec4& pv = *p[c];
+    Vec4 toNext;
+    Vec4 toPrev;
+    Vec4Sub(toNext, *p[(c + 1) % 3], pv);
+    Vec4Sub(toPrev, *p[(c + 2) % 3], pv);
+    Vec4 cross{0.0, 0.0, 0.0, 1.0};
+    Cross3(toNext, toPrev, cross);
+    // A point off the triangle along its normal, so that each constraint plane contains its side
+    // and stands perpendicular to the triangle wherever the mesh lies.
+    Vec4 offPoint;
+    Vec4Add(offPoint, pv, cross);
+    for (const auto& side : kConstraintSides[c]) {
+        Vec4 plane;
+        if (quality_ == SimplifierQuality::kBest)
+            SidePlane(*p[0], *p[1], *p[2], *p[side[0]], *p[side[1]], cross, plane);
+        else
+            PlaneFromPoints(*p[side[0]], *p[side[1]], offPoint, plane);
+        Mat4 constraint = PlaneQuadric(plane);
+        Mat4Scale(constraint, kConstraintWeight);
+        Mat4AddInPlace(v->quadric, constraint);
     }
 }
 

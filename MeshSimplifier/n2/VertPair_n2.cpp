@@ -1,5 +1,7 @@
 #include "n2/VertPair_n2.h"
 
+#include "framework/Quadric.h"
+#include "framework/QuadricMinimiser.h"
 #include "framework/SegmentTargetSearch.h"
 #include "n2/Heaps_n2.h"
 #include "n2/MeshSimplifier_n2.h"
@@ -9,12 +11,20 @@ namespace MO {
 
 VertPair_n2::~VertPair_n2() = default;
 
-void VertPair_n2::UpdatePair()
+void VertPair_n2::UpdatePair(SimplifierQuality quality)
 {
     keptQuadric_.reset();
     Mat4 quadric;
     Mat4Add(vertex0->quadric, vertex1->quadric, quadric);
     FindSegmentTarget(quadric, vertex0->position, vertex1->position, target.position);
+    if (quality != SimplifierQuality::kBest)
+        return;
+    // The minimiser is the quadric's least error in exact arithmetic, but rounding can make it
+    // a hair worse than the segment's best point: keep whichever is smaller.
+    Vec4 minimiser;
+    if (FindQuadricMinimiser(quadric, vertex0->position, vertex1->position, minimiser) &&
+        QuadricError(quadric, minimiser) < QuadricError(quadric, target.position))
+        target.position = minimiser;
 }
 
 Mat4 VertPair_n2::TargetQuadric() const

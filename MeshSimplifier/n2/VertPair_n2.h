@@ -12,6 +12,7 @@
 
 #include "framework/List.h"
 #include "framework/PriorityQueue.h"
+#include "framework/SimplifierQuality.h"
 #include "n2/Vertex_n2.h"
 
 namespace MO {
@@ -30,8 +31,10 @@ public:
     // Recomputes target: its quadric becomes vertex0.quadric + vertex1.quadric and its position
     // the point of least error on the segment from vertex0 to vertex1 (golden-section search
     // over the fraction of the segment, so the result does not depend on the mesh's units).
-    // Coincident vertices give vertex0's position. Both vertices must be set.
-    void UpdatePair();
+    // Coincident vertices give vertex0's position. Both vertices must be set. With kBest the
+    // quadric's own minimiser replaces that point when it is trustworthy and has less error
+    // (see FindQuadricMinimiser).
+    void UpdatePair(SimplifierQuality quality = SimplifierQuality::kStandard);
 
     // The target's quadric as of the last UpdatePair: the vertices' current sum, unless a vertex
     // quadric changed since without an update (the flat-triangle flips do that), in which case

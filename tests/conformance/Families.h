@@ -1,6 +1,7 @@
 #pragma once
 // The two simplifier families as types, for typed test suites: each names its own factory and
-// the other family's, so that a suite can hand a family a mesh it does not own.
+// the other family's, so that a suite can hand a family a mesh it does not own. n2 appears twice,
+// as it runs by default and with best quality, since every promise holds for both.
 
 #include <string>
 #include <type_traits>
@@ -15,18 +16,31 @@ struct N2Family {
     using OtherFactory = MO::MeshSimplifierWithAllTestsFactory;
 };
 
+// n2's factory set to best quality.
+class MeshSimplifier_n2BestFactory : public MO::MeshSimplifier_n2Factory {
+public:
+    MeshSimplifier_n2BestFactory() : MeshSimplifier_n2Factory(MO::SimplifierQuality::kBest) {}
+};
+
+struct N2BestFamily {
+    using Factory = MeshSimplifier_n2BestFactory;
+    using OtherFactory = MO::MeshSimplifierWithAllTestsFactory;
+};
+
 struct WithAllTestsFamily {
     using Factory = MO::MeshSimplifierWithAllTestsFactory;
     using OtherFactory = MO::MeshSimplifier_n2Factory;
 };
 
-// Test names: "N2" and "WithAllTests".
+// Test names: "N2", "N2Best" and "WithAllTests".
 class FamilyNames {
 public:
     template <typename Family>
     static std::string GetName(int /*index*/)
     {
-        return std::is_same<Family, N2Family>::value ? "N2" : "WithAllTests";
+        if (std::is_same<Family, N2Family>::value)
+            return "N2";
+        return std::is_same<Family, N2BestFamily>::value ? "N2Best" : "WithAllTests";
     }
 };
 

@@ -1,6 +1,6 @@
-// The promises of the simplifier interface, written once and run for both families. Every whole
-// run on a small mesh carries a CheckingCommands hook, so the mesh invariants are checked after
-// every contraction, for both families alike.
+// The promises of the simplifier interface, written once and run for both families (n2 also
+// with best quality). Every whole run on a small mesh carries a CheckingCommands hook, so the
+// mesh invariants are checked after every contraction, for both families alike.
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,8 @@ template <typename Family>
 class FamilyConformance : public TempWorkingDirectory {
 };
 
-using BothFamilies = ::testing::Types<N2Family, WithAllTestsFamily>;
-TYPED_TEST_SUITE(FamilyConformance, BothFamilies, FamilyNames);
+using AllFamilies = ::testing::Types<N2Family, N2BestFamily, WithAllTestsFamily>;
+TYPED_TEST_SUITE(FamilyConformance, AllFamilies, FamilyNames);
 
 TYPED_TEST(FamilyConformance, ClosedShapesStayClosedWithTheirGenusAtTenPercent)
 {

@@ -29,8 +29,11 @@ double ErrorAt(const MO::Vertex_n2& v, const Vec4& p)
 
 // A simplifier set up on a mesh, with its queue, released at the end.
 struct Prepared {
-    Prepared(const mstest::IndexedMesh& input, int mode) : mesh(input)
+    Prepared(const mstest::IndexedMesh& input, int mode,
+             MO::SimplifierQuality quality = MO::SimplifierQuality::kStandard)
+        : mesh(input)
     {
+        simplifier.SetQuality(quality);
         status = simplifier.Prepare(mesh.mesh.get(), &mesh.edges, mode, &queue);
     }
     ~Prepared() { simplifier.Release(&queue); }
@@ -140,6 +143,27 @@ TEST(N2Quadrics, ModeOneGivesBorderVerticesFacePlanesOnly)
     MO::Mat4Scale(expected, 2.0);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(corner->quadric.m[i], expected.m[i]) << "entry " << i;
+}
+
+// Best weighs each face plane by its triangle's area over the mean area: a fold of a small and a
+// large triangle gives their shared vertex one plane of weight 2/3 and one of 4/3.
+TEST(N2Quadrics, BestWeighsFacePlanesByAreaWithMeanWeightOne)
+{
+    mstest::IndexedMesh fold;
+    fold.positions = {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, 0, -2)};
+    fold.triangles = {{0, 1, 2}, {0, 3, 1}};  // areas 1/2 (z = 0) and 1 (y = 0)
+    for (const auto quality : {MO::SimplifierQuality::kStandard, MO::SimplifierQuality::kBest}) {
+        Prepared p(fold, 1, quality);
+        const bool best = quality == MO::SimplifierQuality::kBest;
+        MO::Mat4 expected = MO::MeshSimplifier_n2::PlaneQuadric(Vec4{0, 0, 1, 0});
+        MO::Mat4Scale(expected, best ? 2.0 / 3.0 : 1.0);
+        MO::Mat4 side = MO::MeshSimplifier_n2::PlaneQuadric(Vec4{0, 1, 0, 0});
+        MO::Mat4Scale(side, best ? 4.0 / 3.0 : 1.0);
+        MO::Mat4AddInPlace(expected, side);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(p.mesh.Vertex(0)->quadric.m[i], expected.m[i], 1e-15)
+                << "entry " << i << (best ? " best" : " standard");
+    }
 }
 
 TEST(N2Quadrics, ConstrainedVerticesResistMovingInTheirPlane)
