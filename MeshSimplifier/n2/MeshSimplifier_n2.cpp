@@ -168,7 +168,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
             continue;
         }
         PriorityQueue::PrefetchChildren(*p);
-        p->UpdatePair(quality_);
+        p->UpdatePair(PlacementOf(p));
         keys.push_back(-PairError(*p));
     }
     std::size_t next = 0;

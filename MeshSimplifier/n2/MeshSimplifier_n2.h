@@ -122,6 +122,11 @@ protected:
     void CreatePairs(List* edges, double threshold);
     // A new pair of v0 and v1 with its target, linked nowhere.
     VertPair_n2* NewPair(Vertex_n2* v0, Vertex_n2* v1) const;
+    // The quality a pair's target is placed with: the run's, except that in best a pair with a
+    // constrained border vertex keeps the segment (the minimiser of such a quadric answers to
+    // the heavy constraint planes alone and stands between both vertices' border lines, off
+    // either; on the segment a border pair stays on its border line).
+    SimplifierQuality PlacementOf(const VertPair_n2* p) const;
     // Appends p to the pair list and to both its vertices' lists.
     void LinkPair(VertPair_n2* p);
     // A new pair of v0 and v1 linked everywhere: pair list, vertices' lists, index and queue.

@@ -25,8 +25,16 @@ VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1) const
     auto* p = Allocated(new VertPair_n2);
     p->vertex0 = v0;
     p->vertex1 = v1;
-    p->UpdatePair(quality_);
+    p->UpdatePair(PlacementOf(p));
     return p;
+}
+
+SimplifierQuality MeshSimplifier_n2::PlacementOf(const VertPair_n2* p) const
+{
+    if (quality_ == SimplifierQuality::kBest && BordersConstrained() &&
+        (boundaryVertices.count(p->vertex0) || boundaryVertices.count(p->vertex1)))
+        return SimplifierQuality::kStandard;
+    return quality_;
 }
 
 void MeshSimplifier_n2::LinkPair(VertPair_n2* p)

@@ -41,16 +41,22 @@ using Quad = FlipQuad<Tri_n2, Vertex_n2>;
 
 // Takes t and n out of their corners' quadrics and triangle lists. The corners' quadrics change
 // without their pairs being updated: each pair keeps the target quadric it was last updated with.
+// With area weights (areaScale not 0) nothing is taken out of the quadrics: a triangle grown by
+// contractions weighs far more now than the planes its corners received at set-up, and taking
+// that weight out would leave a corner's quadric indefinite, its pairs costing less than nothing
+// and so contracted first. Left in, the old planes only hold the corners a little harder.
 void TakeOutOldPair(const Quad& q, double areaScale)
 {
     for (Vertex_n2* corner : {q.a, q.b, q.c, q.d})
         for (VertPair_n2* p : corner->pairs)
             p->KeepTargetQuadric();
-    const Mat4 tQuadric = TriangleQuadric(q.t, areaScale);
-    const Mat4 nQuadric = TriangleQuadric(q.n, areaScale);
-    for (int k = 0; k < 3; ++k) {
-        Mat4SubInPlace(Corner(q.t, k)->quadric, tQuadric);
-        Mat4SubInPlace(Corner(q.n, k)->quadric, nQuadric);
+    if (areaScale == 0.0) {
+        const Mat4 tQuadric = TriangleQuadric(q.t, areaScale);
+        const Mat4 nQuadric = TriangleQuadric(q.n, areaScale);
+        for (int k = 0; k < 3; ++k) {
+            Mat4SubInPlace(Corner(q.t, k)->quadric, tQuadric);
+            Mat4SubInPlace(Corner(q.n, k)->quadric, nQuadric);
+        }
     }
     for (int k = 0; k < 3; ++k) {
         Corner(q.t, k)->tris.remove(q.t);
