@@ -26,6 +26,7 @@ __all__ = ["simplify", "Simplified", "SimplifyResult", "__version__"]
 
 _INT_MAX = 2**31 - 1
 _BORDERS = {"free": 1, "keep": 2, "lock": 4}
+_QUALITIES = {"standard": 0, "best": 1}
 _EXACT_INT_LIMIT = 2**53  # integers a float64 holds exactly
 _INT64_MAX = 2**63 - 1
 
@@ -76,6 +77,7 @@ def simplify(vertices: npt.ArrayLike,
              target: Optional[int] = None,
              percent: Optional[float] = None,
              border: str = "keep",
+             quality: str = "standard",
              face_attributes: Optional[npt.ArrayLike] = None,
              progress: Optional[Callable[[int, int], Optional[bool]]] = None,
              blocks: Union[str, int] = "auto",
@@ -95,6 +97,8 @@ def simplify(vertices: npt.ArrayLike,
     percent          0 to 100, the entry point's own percentage mode.
     border           "free" (border vertices move like any other), "keep" (they stay on their
                      border lines) or "lock" (they never move).
+    quality          "standard" or "best": closer to the input at the same triangle count, a
+                     little slower (see the README).
     face_attributes  one integer id per input face (32-bit range); each result triangle carries
                      the id of the face it came from. -1 means none.
     progress         called as progress(current_triangles, target_triangles) when the
@@ -133,6 +137,10 @@ def simplify(vertices: npt.ArrayLike,
         raise TypeError(f"border must be a string, got {type(border).__name__}")
     if border not in _BORDERS:
         raise ValueError(f"border must be 'free', 'keep' or 'lock', got {border!r}")
+    if not isinstance(quality, str):
+        raise TypeError(f"quality must be a string, got {type(quality).__name__}")
+    if quality not in _QUALITIES:
+        raise ValueError(f"quality must be 'standard' or 'best', got {quality!r}")
     if progress is not None and not callable(progress):
         raise TypeError(f"progress must be callable or None, got {type(progress).__name__}")
     block_setting = _blocks(blocks)
@@ -143,11 +151,13 @@ def simplify(vertices: npt.ArrayLike,
     job = None
     if executor is not None:
         job = _meshsimplifier.plan_blocks(vertex_array, starts, corners, ids, _BORDERS[border],
-                                          kind, ratio, percent, target, block_setting)
+                                          _QUALITIES[quality], kind, ratio, percent, target,
+                                          block_setting)
     if job is None:
         raw = _meshsimplifier.simplify(
-            vertex_array, starts, corners, ids, _BORDERS[border], kind, ratio, percent, target,
-            progress, main_thread, block_setting if executor is None else 0)
+            vertex_array, starts, corners, ids, _BORDERS[border], _QUALITIES[quality], kind,
+            ratio, percent, target, progress, main_thread,
+            block_setting if executor is None else 0)
     else:
         raw = job.finish(_run_blocks(job, executor), progress, main_thread)
 
@@ -186,11 +196,11 @@ def _blocks(blocks):
 
 
 def _simplify_block(vertices, face_starts, face_vertices, face_attributes, shared_count, target,
-                    qslim_type):
+                    qslim_type, quality):
     """One block of the first pass, as an executor's task (a module function, so that it
     pickles by name)."""
     return _meshsimplifier.simplify_block(vertices, face_starts, face_vertices, face_attributes,
-                                          shared_count, target, qslim_type)
+                                          shared_count, target, qslim_type, quality)
 
 
 def _run_blocks(job, executor):

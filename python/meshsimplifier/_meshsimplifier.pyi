@@ -9,6 +9,7 @@ def simplify(
     face_vertices: np.ndarray,
     face_attributes: Optional[np.ndarray],
     qslim_type: int,
+    quality: int,
     target_kind: str,
     ratio: float,
     percent: float,
@@ -19,9 +20,9 @@ def simplify(
 ) -> Dict[str, Any]: ...
 
 # A block as its arrays: (vertices, face starts, face vertices, ids or None, shared vertex count,
-# first-pass target, QSLIM type); a block's result the same up to the shared count, then
-# (status, kept whole).
-BlockArrays = Tuple[np.ndarray, np.ndarray, np.ndarray, Optional[np.ndarray], int, int, int]
+# first-pass target, QSLIM type, quality); a block's result the same up to the shared count,
+# then (status, kept whole).
+BlockArrays = Tuple[np.ndarray, np.ndarray, np.ndarray, Optional[np.ndarray], int, int, int, int]
 BlockResult = Tuple[np.ndarray, np.ndarray, np.ndarray, Optional[np.ndarray], int, int, bool]
 
 class BlockJob:
@@ -41,6 +42,7 @@ def plan_blocks(
     face_vertices: np.ndarray,
     face_attributes: Optional[np.ndarray],
     qslim_type: int,
+    quality: int,
     target_kind: str,
     ratio: float,
     percent: float,
@@ -56,4 +58,5 @@ def simplify_block(
     shared_count: int,
     target: int,
     qslim_type: int,
+    quality: int,
 ) -> BlockResult: ...

@@ -133,8 +133,8 @@ struct RunOutcome {
 
 // Builds the host surface and calls the entry point with the GIL released. Nothing here touches
 // Python objects except the bridge, which takes the GIL back.
-RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, const EntryPointTarget& target,
-                         double percent, PythonProgress& bridge)
+RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, int quality,
+                         const EntryPointTarget& target, double percent, PythonProgress& bridge)
 {
     RunOutcome run;
     py::gil_scoped_release release;
@@ -142,9 +142,10 @@ RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, const EntryPointTarge
         std::unique_ptr<G3Surface> source = MakeSurface(mesh);
         mesh = PolygonMesh();  // the surface has it now; free the copy
         const auto start = Clock::now();
-        std::unique_ptr<G3Surface> simplified(
-            QSlimSimplifierAdapter(source.get(), qslimType, &run.status, target.targetTriangles,
-                                   percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge));
+        const QSlimSettings settings{static_cast<int>(sizeof(QSlimSettings)), quality};
+        std::unique_ptr<G3Surface> simplified(QSlimSimplifierAdapterWithSettings(
+            source.get(), qslimType, &run.status, target.targetTriangles, percent,
+            target.percentMode, CHECK_LEVEL_TOPOLOGY, &bridge, &settings));
         run.simplifySeconds = SecondsSince(start);
         source.reset();
         if (simplified) {
@@ -300,14 +301,15 @@ py::dict Finish(const RunOutcome& run, PythonProgress& bridge, bool withAttribut
     return result;
 }
 
-BlockRunSettings BlockSettings(const PreparedMesh& prepared, int qslimType, double percent,
-                               long long blockTriangles)
+BlockRunSettings BlockSettings(const PreparedMesh& prepared, int qslimType, int quality,
+                               double percent, long long blockTriangles)
 {
     BlockRunSettings settings;
     settings.blockTriangles = blockTriangles;
     const unsigned cores = std::thread::hardware_concurrency();
     settings.workers = cores > 0 ? static_cast<int>(cores) : 1;
     settings.call.qslimType = qslimType;
+    settings.call.quality = quality;
     settings.call.target = prepared.target;
     settings.call.percent = percent;
     settings.finalTarget = FinalTarget(settings.call, prepared.inputTriangles);
@@ -316,9 +318,9 @@ BlockRunSettings BlockSettings(const PreparedMesh& prepared, int qslimType, doub
 
 py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
                   const Int64Array& faceStarts, const Int64Array& faceVertices,
-                  const py::object& attributes, int qslimType, const std::string& targetKind,
-                  double ratio, double percent, int targetTriangles, py::object progress,
-                  bool checkSignals, long long blocks)
+                  const py::object& attributes, int qslimType, int quality,
+                  const std::string& targetKind, double ratio, double percent, int targetTriangles,
+                  py::object progress, bool checkSignals, long long blocks)
 {
     PreparedMesh prepared =
         Prepare(vertices, faceStarts, faceVertices, attributes, targetKind, ratio, targetTriangles);
@@ -329,11 +331,12 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
         // The first pass stops when the second pass's bridge would: its flag is not set before
         // the second pass, so Ctrl-C and the callback are heard from the second pass on.
         BlockProgress firstPass(nullptr, nullptr);
-        BlockRunSettings settings = BlockSettings(prepared, qslimType, percent, blockTriangles);
+        BlockRunSettings settings =
+            BlockSettings(prepared, qslimType, quality, percent, blockTriangles);
         settings.progress = &firstPass;
         run = RunBlocksWithoutGil(prepared.mesh, settings, nullptr, bridge);
     } else {
-        run = RunWithoutGil(prepared.mesh, qslimType, prepared.target, percent, bridge);
+        run = RunWithoutGil(prepared.mesh, qslimType, quality, prepared.target, percent, bridge);
     }
     return Finish(run, bridge, !attributes.is_none(), prepared.inputTriangles,
                   std::move(prepared.result));
@@ -388,7 +391,7 @@ public:
                             prepared_.inputTriangles, settings_.finalTarget, settings_.margin);
         py::tuple arrays = MeshArrays(mesh.mesh, withIds_);
         return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3], mesh.shared.size(),
-                              target, settings_.call.qslimType);
+                              target, settings_.call.qslimType, settings_.call.quality);
     }
 
     // results: per block, what simplify_block returned.
@@ -428,15 +431,17 @@ private:
 // None when the mesh goes through one call, else its BlockJob.
 py::object PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
                       const Int64Array& faceStarts, const Int64Array& faceVertices,
-                      const py::object& attributes, int qslimType, const std::string& targetKind,
-                      double ratio, double percent, int targetTriangles, long long blocks)
+                      const py::object& attributes, int qslimType, int quality,
+                      const std::string& targetKind, double ratio, double percent,
+                      int targetTriangles, long long blocks)
 {
     PreparedMesh prepared =
         Prepare(vertices, faceStarts, faceVertices, attributes, targetKind, ratio, targetTriangles);
     const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
     if (blockTriangles <= 0)
         return py::none();
-    const BlockRunSettings settings = BlockSettings(prepared, qslimType, percent, blockTriangles);
+    const BlockRunSettings settings =
+        BlockSettings(prepared, qslimType, quality, percent, blockTriangles);
     return py::cast(
         std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(), settings));
 }
@@ -446,7 +451,7 @@ py::object PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
 py::tuple SimplifyBlockArrays(const py::array_t<double, py::array::c_style>& vertices,
                               const Int64Array& faceStarts, const Int64Array& faceVertices,
                               const py::object& ids, std::size_t sharedCount, int target,
-                              int qslimType)
+                              int qslimType, int quality)
 {
     BlockMesh block;
     block.mesh = MakeMesh(vertices, faceStarts, faceVertices, ids);
@@ -455,6 +460,7 @@ py::tuple SimplifyBlockArrays(const py::array_t<double, py::array::c_style>& ver
     block.shared.resize(sharedCount);
     EntryPointCall call;
     call.qslimType = qslimType;
+    call.quality = quality;
     BlockOutcome outcome;
     {
         py::gil_scoped_release release;
@@ -472,17 +478,18 @@ PYBIND11_MODULE(_meshsimplifier, m)
     m.doc() = "The compiled part of meshsimplifier; use meshsimplifier.simplify.";
     m.def("simplify", &Simplify, py::arg("vertices").noconvert(),
           py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
-          py::arg("face_attributes"), py::arg("qslim_type"), py::arg("target_kind"),
-          py::arg("ratio"), py::arg("percent"), py::arg("target"), py::arg("progress"),
-          py::arg("check_signals"), py::arg("blocks"));
+          py::arg("face_attributes"), py::arg("qslim_type"), py::arg("quality"),
+          py::arg("target_kind"), py::arg("ratio"), py::arg("percent"), py::arg("target"),
+          py::arg("progress"), py::arg("check_signals"), py::arg("blocks"));
     m.def("plan_blocks", &PlanBlocks, py::arg("vertices").noconvert(),
           py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
-          py::arg("face_attributes"), py::arg("qslim_type"), py::arg("target_kind"),
-          py::arg("ratio"), py::arg("percent"), py::arg("target"), py::arg("blocks"));
+          py::arg("face_attributes"), py::arg("qslim_type"), py::arg("quality"),
+          py::arg("target_kind"), py::arg("ratio"), py::arg("percent"), py::arg("target"),
+          py::arg("blocks"));
     m.def("simplify_block", &SimplifyBlockArrays, py::arg("vertices").noconvert(),
           py::arg("face_starts").noconvert(), py::arg("face_vertices").noconvert(),
           py::arg("face_attributes"), py::arg("shared_count"), py::arg("target"),
-          py::arg("qslim_type"));
+          py::arg("qslim_type"), py::arg("quality"));
     py::class_<BlockJob>(m, "BlockJob")
         .def_property_readonly("block_count", &BlockJob::BlockCount)
         .def("block", &BlockJob::Block, py::arg("index"))

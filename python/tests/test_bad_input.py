@@ -84,6 +84,8 @@ BAD = [
     ({"target": np.bool_(True)}, TypeError, "target must be an integer"),
     ({"border": "fixed"}, ValueError, "border must be 'free', 'keep' or 'lock'"),
     ({"border": 2}, TypeError, "border must be a string"),
+    ({"quality": "fine"}, ValueError, "quality must be 'standard' or 'best'"),
+    ({"quality": 1}, TypeError, "quality must be a string"),
     ({"progress": 5}, TypeError, "progress must be callable"),
     # attributes
     ({"face_attributes": [1, 2, 3]}, ValueError, r"one id per face, shape \(4,\)"),

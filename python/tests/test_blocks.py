@@ -51,6 +51,19 @@ def test_every_executor_gives_the_same_arrays(sphere):
                                executor=pool))
 
 
+def test_best_quality_reaches_both_passes_and_every_executor(sphere):
+    vertices, faces = sphere
+    standard = simplify(vertices, faces, ratio=0.1, blocks=1000)
+    best = simplify(vertices, faces, ratio=0.1, quality="best", blocks=1000)
+    check_closed(best.vertices, best.faces)
+    assert 2046 <= len(best.faces) <= 2048
+    assert not np.array_equal(best.vertices, standard.vertices)
+    # The executor's tasks carry the setting to the first pass: the arrays match the threads'.
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        same(best, simplify(vertices, faces, ratio=0.1, quality="best", blocks=1000,
+                            executor=pool))
+
+
 def test_a_dask_cluster_of_two_worker_processes_gives_the_same_arrays(sphere):
     distributed = pytest.importorskip("distributed")
     vertices, faces = sphere

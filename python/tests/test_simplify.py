@@ -237,3 +237,18 @@ def test_input_lists_are_not_modified():
     before = [list(p) for p in polygons], [list(v) for v in vertex_list]
     simplify(vertex_list, polygons, ratio=0.5)
     assert (polygons, vertex_list) == before
+
+
+def test_best_quality_stays_closed_and_lies_closer_to_the_sphere(sphere):
+    vertices, faces = sphere
+
+    def deviation(quality):
+        out = simplify(vertices, faces, ratio=0.1, quality=quality)
+        check_closed(out.vertices, out.faces)
+        assert len(out.faces) <= len(faces) // 10
+        centroids = out.vertices[out.faces].mean(axis=1)
+        return np.sqrt(np.mean((np.linalg.norm(centroids, axis=1) - 1.0) ** 2))
+
+    standard = deviation("standard")
+    assert standard == deviation("standard"), "the same run twice gives the same result"
+    assert deviation("best") < standard

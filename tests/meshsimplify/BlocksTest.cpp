@@ -53,6 +53,23 @@ TEST_F(ToolTest, BlocksAreReportedAndKeepALockedBorderAndTheMaterials)
     }
 }
 
+// --quality reaches both passes: best in blocks keeps the locked border and gives another
+// result than standard in blocks.
+TEST_F(ToolTest, BlocksCarryTheQualitySetting)
+{
+    const TestMesh grid = WavyGrid(40, false);
+    WriteObj(grid, Path("grid.obj"));
+    for (const char* quality : {"standard", "best"}) {
+        ToolRun run = Run({"grid.obj", "-o", std::string(quality) + ".obj", "--ratio", "0.1",
+                           "--border", "lock", "--blocks", "300", "--quality", quality});
+        ASSERT_EQ(run.exitCode, 0) << quality << ": " << run.err;
+        const ReadBack back = ReadWithAssimp(Path(std::string(quality) + ".obj"));
+        ASSERT_TRUE(back.ok) << quality;
+        EXPECT_EQ(back.BorderPositions(), BorderPositions(grid)) << quality;
+    }
+    EXPECT_NE(ReadFile(Path("standard.obj")), ReadFile(Path("best.obj")));
+}
+
 TEST_F(ToolTest, BlocksSettingMustBeAutoOffOrACount)
 {
     WriteObj(Cube(), Path("cube.obj"));

@@ -13,9 +13,10 @@ CallOutcome CallEntryPoint(const PolygonMesh& mesh, const EntryPointCall& call,
     std::unique_ptr<G3Surface> simplified;
     {
         std::unique_ptr<G3Surface> source = MakeSurface(mesh);
-        simplified.reset(QSlimSimplifierAdapter(
+        const QSlimSettings settings{static_cast<int>(sizeof(QSlimSettings)), call.quality};
+        simplified.reset(QSlimSimplifierAdapterWithSettings(
             source.get(), call.qslimType, &outcome.status, call.target.targetTriangles,
-            call.percent, call.target.percentMode, CHECK_LEVEL_TOPOLOGY, progress));
+            call.percent, call.target.percentMode, CHECK_LEVEL_TOPOLOGY, progress, &settings));
     }
     if (simplified) {
         outcome.built = true;

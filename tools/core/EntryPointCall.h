@@ -10,6 +10,7 @@ class SimplifierProgress;
 
 struct EntryPointCall {
     int qslimType = 2;  // 1 free, 2 keep, 4 lock
+    int quality = 0;    // QSLIM_QUALITY_STANDARD or QSLIM_QUALITY_BEST
     EntryPointTarget target;
     double percent = 50.0;  // read only in the percentage mode
 };

@@ -16,6 +16,7 @@ struct JobSettings {
     double percent = 50.0;
     int targetTriangles = 0;
     int qslimType = 2;
+    bool best = false;      // --quality best
     bool weld = false;      // weld vertices at one position in OBJ, OFF and PLY inputs too
     long long blocks = -1;  // --blocks: -1 auto, 0 off, else triangles per block
     int blockWorkers = 1;   // threads of the first pass in blocks

@@ -149,6 +149,9 @@ DeclaredOptions DeclareOptions(CLI::App& app, Options& options)
                    "Open borders: free (like any vertex), keep (held near their line, default) "
                    "or lock (never moved)")
         ->check(CLI::IsMember({"free", "keep", "lock"}));
+    app.add_option("--quality", options.quality,
+                   "standard (default) or best: closer to the input at the same triangle count")
+        ->check(CLI::IsMember({"standard", "best"}));
     app.add_flag("--weld", options.weld,
                  "Merge vertices at one position in OBJ, OFF and PLY inputs (other formats "
                  "always are)");

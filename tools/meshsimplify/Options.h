@@ -16,8 +16,9 @@ struct Options {
     double percent = 50.0;    // the entry point's percentage mode, 0..100
     int targetTriangles = 0;  // --target
 
-    std::string border = "keep";  // free, keep or lock
-    int qslimType = 2;            // 1, 2 or 4, from border
+    std::string border = "keep";       // free, keep or lock
+    int qslimType = 2;                 // 1, 2 or 4, from border
+    std::string quality = "standard";  // standard or best
 
     bool weld = false;                // --weld: merge OBJ/OFF/PLY vertices at one position
     std::string blocksText = "auto";  // --blocks auto|off|N

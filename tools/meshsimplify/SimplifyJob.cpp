@@ -193,6 +193,7 @@ BlockRunSettings BlockRun(JobResult& result, const EntryPointTarget& target,
     run.blockTriangles = blockTriangles;
     run.workers = settings.blockWorkers;
     run.call.qslimType = settings.qslimType;
+    run.call.quality = settings.best ? QSLIM_QUALITY_BEST : QSLIM_QUALITY_STANDARD;
     run.call.target = target;
     run.call.percent = settings.percent;
     run.finalTarget = FinalTarget(run.call, result.inputTriangles);
@@ -313,9 +314,11 @@ JobResult SimplifyAndWrite(JobResult result, PolygonMesh mesh, const JobSettings
         // Checking and building the surface count as loading.
         result.loadSeconds += SecondsSince(checkStart);
         simplifyStart = Clock::now();
-        simplified.reset(QSlimSimplifierAdapter(
+        const QSlimSettings quality{static_cast<int>(sizeof(QSlimSettings)),
+                                    settings.best ? QSLIM_QUALITY_BEST : QSLIM_QUALITY_STANDARD};
+        simplified.reset(QSlimSimplifierAdapterWithSettings(
             source.get(), settings.qslimType, &result.status, target.targetTriangles,
-            settings.percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &reporter));
+            settings.percent, target.percentMode, CHECK_LEVEL_TOPOLOGY, &reporter, &quality));
         // The call triangulated the source surface: keep a compact copy of those triangles.
         if (settings.measureError && simplified && !reporter.Cancelled())
             inputCopy = std::make_unique<CompactMesh>(CompactMeshFromSurface(*source));
@@ -350,6 +353,7 @@ JobSettings SettingsFrom(const Options& options)
     settings.percent = options.percent;
     settings.targetTriangles = options.targetTriangles;
     settings.qslimType = options.qslimType;
+    settings.best = options.quality == "best";
     settings.weld = options.weld;
     settings.blocks = options.blocks;
     settings.blockWorkers = options.jobs;
