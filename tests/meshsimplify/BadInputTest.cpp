@@ -439,6 +439,11 @@ std::vector<BadCase> OptionCases()
          {"in.obj", "-o", "out.obj", "--border", "soft"},
          2,
          {"--border"}},
+        {"unknown_quality",
+         GoodObj,
+         {"in.obj", "-o", "out.obj", "--quality", "high"},
+         2,
+         {"--quality"}},
         {"no_output_given", GoodObj, {"in.obj"}, 2, {"-o"}},
     };
 }

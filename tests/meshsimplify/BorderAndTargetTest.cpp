@@ -26,10 +26,11 @@ protected:
         WriteObj(grid_, Path("grid.obj"));
     }
 
-    ReadBack Simplify(const std::string& border)
+    ReadBack Simplify(const std::string& border, const std::string& quality = "standard")
     {
-        const std::string out = "out-" + border + ".obj";
-        ToolRun run = Run({"grid.obj", "-o", out, "--ratio", "0.25", "--border", border});
+        const std::string out = "out-" + border + "-" + quality + ".obj";
+        ToolRun run = Run(
+            {"grid.obj", "-o", out, "--ratio", "0.25", "--border", border, "--quality", quality});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         ReadBack back = ReadWithAssimp(Path(out));
         EXPECT_TRUE(back.ok);
@@ -42,19 +43,25 @@ protected:
 
 TEST_F(BorderModeTest, LockKeepsEveryBorderVertexExactly)
 {
-    const ReadBack back = Simplify("lock");
-    const std::set<Position> border = BorderPositions(grid_);
-    ASSERT_EQ(border.size(), 64u);
-    EXPECT_EQ(back.BorderPositions(), border);
+    for (const char* quality : {"standard", "best"}) {
+        SCOPED_TRACE(quality);
+        const ReadBack back = Simplify("lock", quality);
+        const std::set<Position> border = BorderPositions(grid_);
+        ASSERT_EQ(border.size(), 64u);
+        EXPECT_EQ(back.BorderPositions(), border);
+    }
 }
 
 TEST_F(BorderModeTest, KeepHoldsTheBorderOnItsOutline)
 {
-    const ReadBack back = Simplify("keep");
-    ASSERT_FALSE(back.BorderPositions().empty());
-    for (const Position& p : back.BorderPositions())
-        EXPECT_LT(DistanceToOutline(p), 1e-5f) << p[0] << ' ' << p[1];
-    EXPECT_LT(back.BorderPositions().size(), 64u) << "keep may still thin out the border";
+    for (const char* quality : {"standard", "best"}) {
+        SCOPED_TRACE(quality);
+        const ReadBack back = Simplify("keep", quality);
+        ASSERT_FALSE(back.BorderPositions().empty());
+        for (const Position& p : back.BorderPositions())
+            EXPECT_LT(DistanceToOutline(p), 1e-5f) << p[0] << ' ' << p[1];
+        EXPECT_LT(back.BorderPositions().size(), 64u) << "keep may still thin out the border";
+    }
 }
 
 TEST_F(BorderModeTest, FreeLetsTheBorderMoveOffItsOutline)
