@@ -7,7 +7,7 @@ namespace MO {
 namespace {
 
 // Largest accepted ratio ||A|| ||A^-1|| (Frobenius norms) of the quadric's 3x3 part.
-constexpr double kMaxCondition = 1e4;
+constexpr double kMaxCondition = 1e6;
 // Largest accepted distance of the minimiser from the pair's midpoint, in pair lengths.
 constexpr double kMaxReach = 1.0;
 

@@ -1,6 +1,7 @@
 #include "framework/SegmentTargetSearch.h"
 
 #include "framework/GoldenSectionSearch.h"
+#include "framework/Quadric.h"
 
 namespace MO {
 
@@ -63,6 +64,37 @@ void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4
         return;
     }
     PlaceOnSegment(p0, direction, SearchFraction(quadric, p0, direction), out);
+}
+
+void FindExactSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, unsigned choices,
+                            Vec4& out)
+{
+    const Vec4 start{p0.x, p0.y, p0.z, 1.0};
+    const Vec4 end{p1.x, p1.y, p1.z, 1.0};
+    const bool atStart = (choices & kAtVertex0) != 0u || (choices & kAtVertex1) == 0u;
+    out = atStart ? start : end;
+    double least = QuadricError(quadric, out);
+    if (atStart && (choices & kAtVertex1) != 0u) {
+        const double endError = QuadricError(quadric, end);
+        if (endError < least) {
+            out = end;
+            least = endError;
+        }
+    }
+    if ((choices & kInsideSegment) == 0u)
+        return;
+    Vec4 direction;
+    Vec4Sub(direction, p1, p0);
+    const SegmentError error(quadric, p0, direction);
+    if (!(error.a > 0.0))
+        return;  // coincident vertices, or an error that does not rise anywhere along the line
+    const double t = -error.b / (2.0 * error.a);
+    if (!(t > 0.0 && t < 1.0))
+        return;
+    Vec4 inner;
+    PlaceOnSegment(p0, direction, t, inner);
+    if (QuadricError(quadric, inner) < least)
+        out = inner;
 }
 
 }  // namespace MO

@@ -37,4 +37,21 @@ void PlaceOnSegment(const Vec4& origin, const Vec4& direction, double t, Vec4& o
 // point at SegmentTargetFraction along the segment; coincident vertices give p0 itself. w = 1.
 void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4& out);
 
+// The points of the segment an exact target may take (bits).
+enum SegmentChoice : unsigned {
+    kAtVertex0 = 1u,
+    kAtVertex1 = 2u,
+    kInsideSegment = 4u,
+    kAnywhereOnSegment = 7u,
+};
+
+// The point of least error on the closed segment from p0 to p1 among the allowed choices (at
+// least one end allowed), found exactly: along the segment the error is a quadratic in the
+// fraction, so its least value lies at an end or at the quadratic's own minimum. Each candidate
+// is judged by the full quadric at the point itself, so an end is exactly its vertex with
+// exactly its error; on ties p0 wins over p1, and both over the inner point. Unlike the search,
+// a pair whose best point is a vertex lands on it, not a hair beside it. w = 1.
+void FindExactSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, unsigned choices,
+                            Vec4& out);
+
 }  // namespace MO

@@ -154,6 +154,10 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
 {
     Vertex_n2* a = pair->vertex0;
     Vertex_n2* b = pair->vertex1;
+    // In best, a that took over a border vertex's place is a border vertex now: its pairs'
+    // targets must keep it on the border line.
+    if (quality_ == SimplifierQuality::kBest && BordersConstrained() && boundaryVertices.count(b))
+        boundaryVertices.insert(a);
 
     // New targets and keys first, re-keying after: the queue nodes' children are fetched from
     // memory while the targets are searched. Each key is set just before its own re-keying, so
@@ -168,7 +172,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
             continue;
         }
         PriorityQueue::PrefetchChildren(*p);
-        p->UpdatePair(PlacementOf(p));
+        p->UpdatePair(quality_, TargetChoicesOf(p));
         keys.push_back(-PairError(*p));
     }
     std::size_t next = 0;

@@ -115,18 +115,21 @@ protected:
     // perpendicular to the triangle, for constrained (boundary or locked) vertices.
     void InitQuadrics();
     // The constraint planes of constrained vertex v from its triangle t: one through each side of
-    // t at v, standing perpendicular to t, of weight 5e9.
+    // t at v, standing perpendicular to t, of weight 5e9 (1e3 in best, see the set-up).
     void AddConstraintPlanes(Vertex_n2* v, const Tri_n2* t) const;
 
     // --- Pairs, target and cost ---
     void CreatePairs(List* edges, double threshold);
     // A new pair of v0 and v1 with its target, linked nowhere.
     VertPair_n2* NewPair(Vertex_n2* v0, Vertex_n2* v1) const;
-    // The quality a pair's target is placed with: the run's, except that in best a pair with a
-    // constrained border vertex keeps the segment (the minimiser of such a quadric answers to
-    // the heavy constraint planes alone and stands between both vertices' border lines, off
-    // either; on the segment a border pair stays on its border line).
-    SimplifierQuality PlacementOf(const VertPair_n2* p) const;
+    // Where a best-quality target of p may go (see VertPair_n2::UpdatePair): anywhere, unless
+    // borders are constrained and p has a border vertex. Then the border vertex stays where it
+    // is (the other vertex joins it), and only a pair along a border side may land between its
+    // vertices: so a border vertex never leaves its border line, whatever the constraint
+    // planes' weight.
+    unsigned TargetChoicesOf(const VertPair_n2* p) const;
+    // True when exactly one triangle of a's fan has the side a-b: a border side.
+    static bool IsBorderSide(const Vertex_n2* a, const Vertex_n2* b);
     // Appends p to the pair list and to both its vertices' lists.
     void LinkPair(VertPair_n2* p);
     // A new pair of v0 and v1 linked everywhere: pair list, vertices' lists, index and queue.

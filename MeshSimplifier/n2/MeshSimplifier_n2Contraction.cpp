@@ -24,6 +24,19 @@ bool HasCorner(const Tri_n2* t, const VertexAbstract* v)
     return t->vertices[0] == v || t->vertices[1] == v || t->vertices[2] == v;
 }
 
+// Best quality refuses a contraction that turns a triangle by more than 60 degrees: such a
+// triangle may stand across the surface (a triangle on a strip turned into the plane of an open
+// end, say) while every vertex still lies on it. Flat triangles, before or after, have no
+// direction to compare.
+bool TurnsTooFar(const Vec4& before, const Vec4& after)
+{
+    constexpr double kMinTurnCosine = 0.5;
+    const double dot = before.x * after.x + before.y * after.y + before.z * after.z;
+    const double before2 = before.x * before.x + before.y * before.y + before.z * before.z;
+    const double after2 = after.x * after.x + after.y * after.y + after.z * after.z;
+    return before2 >= 1e-12 && after2 >= 1e-12 && dot < kMinTurnCosine;
+}
+
 bool RepeatsCorner(const Tri_n2* t)
 {
     return t->vertices[0] == t->vertices[1] || t->vertices[1] == t->vertices[2] ||
@@ -168,6 +181,8 @@ bool MeshSimplifier_n2::MergeTopology(Vertex_n2* a, Vertex_n2* b, ContractionRec
         const Vec4& after = *t->ComputeNormal();
         const double dot = before.x * after.x + before.y * after.y + before.z * after.z;
         if (std::fabs(dot) >= 1e-6 && dot < 0.0)
+            return false;
+        if (quality_ == SimplifierQuality::kBest && TurnsTooFar(before, after))
             return false;
         if (after.x * after.x + after.y * after.y + after.z * after.z < 1e-12) {
             if ((mode & 4u) && CountIn(t, boundaryVertices) >= 2)

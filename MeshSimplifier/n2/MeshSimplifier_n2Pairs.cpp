@@ -25,16 +25,34 @@ VertPair_n2* MeshSimplifier_n2::NewPair(Vertex_n2* v0, Vertex_n2* v1) const
     auto* p = Allocated(new VertPair_n2);
     p->vertex0 = v0;
     p->vertex1 = v1;
-    p->UpdatePair(PlacementOf(p));
+    p->UpdatePair(quality_, TargetChoicesOf(p));
     return p;
 }
 
-SimplifierQuality MeshSimplifier_n2::PlacementOf(const VertPair_n2* p) const
+unsigned MeshSimplifier_n2::TargetChoicesOf(const VertPair_n2* p) const
 {
-    if (quality_ == SimplifierQuality::kBest && BordersConstrained() &&
-        (boundaryVertices.count(p->vertex0) || boundaryVertices.count(p->vertex1)))
-        return SimplifierQuality::kStandard;
-    return quality_;
+    if (quality_ != SimplifierQuality::kBest || !BordersConstrained())
+        return kAnyTarget;
+    const bool border0 = boundaryVertices.count(p->vertex0) != 0;
+    const bool border1 = boundaryVertices.count(p->vertex1) != 0;
+    if (!border0 && !border1)
+        return kAnyTarget;
+    if (!border1)
+        return kAtVertex0;
+    if (!border0)
+        return kAtVertex1;
+    return IsBorderSide(p->vertex0, p->vertex1) ? kAnywhereOnSegment : kAtVertex0 | kAtVertex1;
+}
+
+bool MeshSimplifier_n2::IsBorderSide(const Vertex_n2* a, const Vertex_n2* b)
+{
+    int carriers = 0;
+    for (const TriAbstract* t : a->tris) {
+        const auto* tri = static_cast<const Tri_n2*>(t);
+        if (tri->vertices[0] == b || tri->vertices[1] == b || tri->vertices[2] == b)
+            ++carriers;
+    }
+    return carriers == 1;
 }
 
 void MeshSimplifier_n2::LinkPair(VertPair_n2* p)

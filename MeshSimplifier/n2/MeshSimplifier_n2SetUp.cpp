@@ -15,6 +15,13 @@ namespace {
 
 // The weight of the planes that hold constrained vertices in place.
 constexpr double kConstraintWeight = 5e9;
+// Best quality's constraint weight, against face weights of mean 1: a thousand times stiffer
+// than the surface is plenty to hold a border, and unlike 5e9 it leaves the error measurable.
+// Evaluated at coordinates of the mesh's size, 5e9-weighted planes cancel to a rounding noise
+// of about 5e9 * size^2 * 1e-16 (0.05 on a part 130 units long), far above the true cost of
+// most contractions: pairs near a border then go in the order of that noise. The targets keep
+// a border vertex on its line by themselves (TargetChoicesOf).
+constexpr double kBestConstraintWeight = 1e3;
 
 Vertex_n2* Corner(const Tri_n2* t, int k)
 {
@@ -245,7 +252,8 @@ void MeshSimplifier_n2::AddConstraintPlanes(Vertex_n2* v, const Tri_n2* t) const
         else
             PlaneFromPoints(*p[side[0]], *p[side[1]], offPoint, plane);
         Mat4 constraint = PlaneQuadric(plane);
-        Mat4Scale(constraint, kConstraintWeight);
+        Mat4Scale(constraint,
+                  quality_ == SimplifierQuality::kBest ? kBestConstraintWeight : kConstraintWeight);
         Mat4AddInPlace(v->quadric, constraint);
     }
 }

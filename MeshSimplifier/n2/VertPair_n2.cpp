@@ -11,13 +11,17 @@ namespace MO {
 
 VertPair_n2::~VertPair_n2() = default;
 
-void VertPair_n2::UpdatePair(SimplifierQuality quality)
+void VertPair_n2::UpdatePair(SimplifierQuality quality, unsigned choices)
 {
     keptQuadric_.reset();
     Mat4 quadric;
     Mat4Add(vertex0->quadric, vertex1->quadric, quadric);
-    FindSegmentTarget(quadric, vertex0->position, vertex1->position, target.position);
-    if (quality != SimplifierQuality::kBest)
+    if (quality != SimplifierQuality::kBest) {
+        FindSegmentTarget(quadric, vertex0->position, vertex1->position, target.position);
+        return;
+    }
+    FindExactSegmentTarget(quadric, vertex0->position, vertex1->position, choices, target.position);
+    if ((choices & kAtQuadricMinimiser) == 0u)
         return;
     // The minimiser is the quadric's least error in exact arithmetic, but rounding can make it
     // a hair worse than the segment's best point: keep whichever is smaller.

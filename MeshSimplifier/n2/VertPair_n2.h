@@ -12,6 +12,7 @@
 
 #include "framework/List.h"
 #include "framework/PriorityQueue.h"
+#include "framework/SegmentTargetSearch.h"
 #include "framework/SimplifierQuality.h"
 #include "n2/Vertex_n2.h"
 
@@ -23,6 +24,10 @@ struct PairTarget {
     Vec4 position{0.0, 0.0, 0.0, 1.0};
 };
 
+// A best-quality target may lie at the quadric's own minimiser (beside the SegmentChoice bits).
+constexpr unsigned kAtQuadricMinimiser = 8u;
+constexpr unsigned kAnyTarget = kAnywhereOnSegment | kAtQuadricMinimiser;
+
 class VertPair_n2 : public List::Node, public PriorityQueue::Node {
 public:
     VertPair_n2() = default;
@@ -32,9 +37,11 @@ public:
     // the point of least error on the segment from vertex0 to vertex1 (golden-section search
     // over the fraction of the segment, so the result does not depend on the mesh's units).
     // Coincident vertices give vertex0's position. Both vertices must be set. With kBest the
-    // quadric's own minimiser replaces that point when it is trustworthy and has less error
-    // (see FindQuadricMinimiser).
-    void UpdatePair(SimplifierQuality quality = SimplifierQuality::kStandard);
+    // point of least error is found exactly among the places `choices` allows (SegmentChoice
+    // bits, and kAtQuadricMinimiser for the quadric's own minimiser where it is trustworthy,
+    // see FindQuadricMinimiser).
+    void UpdatePair(SimplifierQuality quality = SimplifierQuality::kStandard,
+                    unsigned choices = kAnyTarget);
 
     // The target's quadric as of the last UpdatePair: the vertices' current sum, unless a vertex
     // quadric changed since without an update (the flat-triangle flips do that), in which case

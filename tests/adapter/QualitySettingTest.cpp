@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -229,6 +230,87 @@ TEST(QualitySetting, BestIsAsCloseToTheSurfaceInAnyUnitAndPlace)
             EXPECT_NEAR(SphereDeviation(back), baseDeviation, 0.1 * baseDeviation);
         }
     }
+}
+
+// An open faceted sheet like a machined part: a profile in x-z of nearly straight runs with
+// steps of 0.011 (coordinates on a coarse grid), drawn out 130 units along y. Every strip between
+// two profile points is flat, so a tenth of the triangles can hold the sheet exactly.
+struct FacetedSheet {
+    std::vector<std::array<double, 2>> profile;  // (x, z)
+    IndexedMesh mesh;
+};
+
+FacetedSheet MakeFacetedSheet()
+{
+    constexpr int kProfilePoints = 24;
+    constexpr int kStations = 30;
+    FacetedSheet sheet;
+    for (int i = 0; i < kProfilePoints; ++i)
+        sheet.profile.push_back({-3.0 + 0.25 * i, 2.0 + 0.011 * ((i / 3) % 2) + 0.002 * (i / 7)});
+    for (int s = 0; s < kStations; ++s)
+        for (const auto& xz : sheet.profile)
+            sheet.mesh.positions.push_back(
+                MO::Vec4{xz[0], 13.0 + 130.0 * s / (kStations - 1), xz[1], 1.0});
+    for (int s = 0; s + 1 < kStations; ++s) {
+        for (int i = 0; i + 1 < kProfilePoints; ++i) {
+            const int a = s * kProfilePoints + i;
+            const int b = a + kProfilePoints;
+            sheet.mesh.triangles.push_back({a, a + 1, b + 1});
+            sheet.mesh.triangles.push_back({a, b + 1, b});
+        }
+    }
+    return sheet;
+}
+
+// Distance from (x, z) to the profile polyline.
+double DistanceToProfile(const FacetedSheet& sheet, double x, double z)
+{
+    double least = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < sheet.profile.size(); ++i) {
+        const auto& p = sheet.profile[i];
+        const auto& q = sheet.profile[i + 1];
+        const double dx = q[0] - p[0];
+        const double dz = q[1] - p[1];
+        const double t =
+            std::clamp(((x - p[0]) * dx + (z - p[1]) * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+        least = std::min(least, std::hypot(x - p[0] - t * dx, z - p[1] - t * dz));
+    }
+    return least;
+}
+
+// The largest distance from the sheet of points spread over every triangle of result.
+double LargestDistanceFromSheet(const FacetedSheet& sheet, const IndexedMesh& result)
+{
+    double largest = 0.0;
+    for (const auto& t : result.triangles) {
+        const MO::Vec4* p[3] = {&result.positions[t[0]], &result.positions[t[1]],
+                                &result.positions[t[2]]};
+        for (int i = 0; i <= 4; ++i) {
+            for (int j = 0; i + j <= 4; ++j) {
+                const double u = i / 4.0;
+                const double v = j / 4.0;
+                const double w = 1.0 - u - v;
+                largest = std::max(largest,
+                                   DistanceToProfile(sheet, u * p[0]->x + v * p[1]->x + w * p[2]->x,
+                                                     u * p[0]->z + v * p[1]->z + w * p[2]->z));
+            }
+        }
+    }
+    return largest;
+}
+
+// The faceted sheet at a tenth keeps to its facets in best quality, its open border kept. Heavy
+// constraint planes once made the costs of every pair near the border rounding noise, larger
+// than the cost of cutting across a step, so the sheet lost its steps near the ends.
+TEST(QualitySetting, BestKeepsAFacetedSheetOnItsFacets)
+{
+    const FacetedSheet sheet = MakeFacetedSheet();
+    const int target = static_cast<int>(sheet.mesh.triangles.size()) / 10;
+    const Outcome best = SimplifyWith(sheet.mesh, 2, target, &kBest);
+    ASSERT_TRUE(best.built);
+    EXPECT_EQ(best.status, 1);
+    EXPECT_LE(best.result.triangles.size(), static_cast<std::size_t>(target));
+    EXPECT_LT(LargestDistanceFromSheet(sheet, best.result), 1e-9);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         MinimiserCase{"NearlyACrease",
                       [] {
                           Mat4 q = PlanesThrough(kAt, {{1, 0, 1, 0}, {-1, 0, 1, 0}});
-                          Mat4AddInPlace(q, PlanesThrough(kAt, {{0, 1, 0, 0}}, 1e-6));
+                          Mat4AddInPlace(q, PlanesThrough(kAt, {{0, 1, 0, 0}}, 1e-8));
                           return q;
                       }(),
                       {0, 0, 0, 1},

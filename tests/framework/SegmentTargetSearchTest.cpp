@@ -74,4 +74,74 @@ TEST(SegmentTargetSearch, PairTargetLiesOnTheSegmentOrIsTheCoincidentVertex)
     EXPECT_EQ(target.w, 1.0);
 }
 
+struct ExactCase {
+    const char* name;
+    Mat4 quadric;
+    unsigned choices;
+    Vec4 expected;  // exactly
+};
+
+// The plane x = 0.3 crossing the segment from (0, 2, 0) to (1, 2, 0).
+Mat4 PlaneAtThreeTenths()
+{
+    return MO::QuadricOfPlane(Vec4{1.0, 0.0, 0.0, -0.3});
+}
+
+// Heavy planes through vertex0 (0, 2, 0) across the segment, as a border vertex has, and a
+// light one away from it: the least error is vertex0 itself.
+Mat4 HeldAtVertex0()
+{
+    Mat4 q = MO::QuadricOfPlane(Vec4{0.0, 0.0, 1.0, -0.5});
+    Mat4 held = MO::QuadricOfPlane(Vec4{1.0, 0.0, 0.0, 0.0});
+    Mat4Scale(held, 5e9);
+    Mat4AddInPlace(q, held);
+    return q;
+}
+
+class ExactSegmentTargetTest : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactSegmentTargetTest, LandsExactlyOnTheLeastErrorItMayTake)
+{
+    const ExactCase& c = GetParam();
+    Vec4 target;
+    MO::FindExactSegmentTarget(c.quadric, Vec4{0.0, 2.0, 0.0, 1.0}, Vec4{1.0, 2.0, 0.0, 1.0},
+                               c.choices, target);
+    EXPECT_EQ(target.x, c.expected.x);
+    EXPECT_EQ(target.y, c.expected.y);
+    EXPECT_EQ(target.z, c.expected.z);
+    EXPECT_EQ(target.w, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExactSegmentTargetTest,
+    ::testing::Values(
+        ExactCase{"Inside", PlaneAtThreeTenths(), MO::kAnywhereOnSegment, Vec4{0.3, 2.0, 0.0, 1.0}},
+        ExactCase{"OnVertex0", HeldAtVertex0(), MO::kAnywhereOnSegment, Vec4{0.0, 2.0, 0.0, 1.0}},
+        // Only the ends allowed: the nearer one to the plane.
+        ExactCase{"EndsOnly", PlaneAtThreeTenths(), MO::kAtVertex0 | MO::kAtVertex1,
+                  Vec4{0.0, 2.0, 0.0, 1.0}},
+        ExactCase{"Vertex1Only", PlaneAtThreeTenths(), MO::kAtVertex1, Vec4{1.0, 2.0, 0.0, 1.0}},
+        // No error anywhere: vertex0 wins the tie.
+        ExactCase{"ZeroQuadric", Mat4{}, MO::kAnywhereOnSegment, Vec4{0.0, 2.0, 0.0, 1.0}}),
+    [](const ::testing::TestParamInfo<ExactCase>& param) { return param.param.name; });
+
+TEST(ExactSegmentTarget, ReachesTheVertexTheSearchOnlyApproaches)
+{
+    // The search stops a hair beside vertex0; under heavy planes through it that hair costs.
+    Vec4 searched;
+    Vec4 exact;
+    const Vec4 p0{0.0, 2.0, 0.0, 1.0};
+    const Vec4 p1{1.0, 2.0, 0.0, 1.0};
+    MO::FindSegmentTarget(HeldAtVertex0(), p0, p1, searched);
+    MO::FindExactSegmentTarget(HeldAtVertex0(), p0, p1, MO::kAnywhereOnSegment, exact);
+    EXPECT_GT(searched.x, 0.0);
+    EXPECT_GT(MO::QuadricError(HeldAtVertex0(), searched), 1e-4);
+    EXPECT_LT(MO::QuadricError(HeldAtVertex0(), exact),
+              MO::QuadricError(HeldAtVertex0(), searched));
+    // Coincident vertices: vertex0.
+    MO::FindExactSegmentTarget(HeldAtVertex0(), p1, p1, MO::kAnywhereOnSegment, exact);
+    EXPECT_EQ(exact.x, 1.0);
+    EXPECT_EQ(exact.y, 2.0);
+}
+
 }  // namespace

@@ -440,6 +440,26 @@ TEST(N2Contract, RefusedContractionRestoresEverything)
     EXPECT_TRUE(p.Bookkeeping().empty()) << mstest::Describe(p.Bookkeeping());
 }
 
+// Lifting an interior vertex of a flat grid steeply turns its triangles by 60 to 80 degrees,
+// never over: standard takes it, best refuses it and leaves everything as it was.
+TEST(N2Contract, BestRefusesTurningATriangleByMoreThanSixtyDegrees)
+{
+    for (auto quality : {MO::SimplifierQuality::kStandard, MO::SimplifierQuality::kBest}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        Prepared p(mstest::MakeGrid(4, 4), 1, quality);
+        MO::VertPair_n2* pair = p.Pair(6, 7);  // interior, spacing 0.25
+        ASSERT_NE(pair, nullptr);
+        const Vec4& a = pair->vertex0->position;
+        pair->target.position = P(a.x, a.y, 0.5);
+        const MeshState mesh = Capture(*p.mesh.mesh);
+        const bool contracted = p.simplifier.ContractPair(pair, &p.queue);
+        EXPECT_EQ(contracted, quality == MO::SimplifierQuality::kStandard);
+        if (!contracted) {
+            EXPECT_TRUE(Capture(*p.mesh.mesh) == mesh);
+        }
+    }
+}
+
 TEST(N2Contract, TetrahedronRefusesEveryEdgeAndStaysAsItWas)
 {
     Prepared p(mstest::MakeTetrahedron(), 1);
