@@ -66,35 +66,49 @@ void FindSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, Vec4
     PlaceOnSegment(p0, direction, SearchFraction(quadric, p0, direction), out);
 }
 
+namespace {
+
+// The inner candidate of an exact segment target: the fraction of least error when the error
+// rises on both sides of it inside the segment; the midpoint when the error does not rise along
+// the line at all (a flat region, a crease followed along), so that such pairs meet halfway
+// instead of piling onto one vertex; none (-1) when the least error lies at or beyond an end.
+double InnerFraction(const SegmentError& error)
+{
+    if (!(error.a > 0.0))
+        return error.b == 0.0 ? 0.5 : -1.0;
+    const double t = -error.b / (2.0 * error.a);
+    return t > 0.0 && t < 1.0 ? t : -1.0;
+}
+
+}  // namespace
+
 void FindExactSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, unsigned choices,
                             Vec4& out)
 {
-    const Vec4 start{p0.x, p0.y, p0.z, 1.0};
-    const Vec4 end{p1.x, p1.y, p1.z, 1.0};
-    const bool atStart = (choices & kAtVertex0) != 0u || (choices & kAtVertex1) == 0u;
-    out = atStart ? start : end;
-    double least = QuadricError(quadric, out);
-    if (atStart && (choices & kAtVertex1) != 0u) {
-        const double endError = QuadricError(quadric, end);
-        if (endError < least) {
-            out = end;
-            least = endError;
+    bool found = false;
+    double least = 0.0;
+    const auto consider = [&](const Vec4& p) {
+        const double e = QuadricError(quadric, p);
+        if (!found || e < least) {
+            out = p;
+            least = e;
+            found = true;
         }
-    }
-    if ((choices & kInsideSegment) == 0u)
-        return;
+    };
     Vec4 direction;
     Vec4Sub(direction, p1, p0);
-    const SegmentError error(quadric, p0, direction);
-    if (!(error.a > 0.0))
-        return;  // coincident vertices, or an error that does not rise anywhere along the line
-    const double t = -error.b / (2.0 * error.a);
-    if (!(t > 0.0 && t < 1.0))
-        return;
-    Vec4 inner;
-    PlaceOnSegment(p0, direction, t, inner);
-    if (QuadricError(quadric, inner) < least)
-        out = inner;
+    const double t = Length3(direction) > 0.0 && (choices & kInsideSegment) != 0u
+                         ? InnerFraction(SegmentError(quadric, p0, direction))
+                         : -1.0;
+    if (t >= 0.0) {
+        Vec4 inner;
+        PlaceOnSegment(p0, direction, t, inner);
+        consider(inner);
+    }
+    if ((choices & kAtVertex0) != 0u || (choices & (kAtVertex1 | kInsideSegment)) == 0u)
+        consider(Vec4{p0.x, p0.y, p0.z, 1.0});
+    if ((choices & kAtVertex1) != 0u)
+        consider(Vec4{p1.x, p1.y, p1.z, 1.0});
 }
 
 }  // namespace MO

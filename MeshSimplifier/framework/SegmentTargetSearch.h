@@ -45,12 +45,13 @@ enum SegmentChoice : unsigned {
     kAnywhereOnSegment = 7u,
 };
 
-// The point of least error on the closed segment from p0 to p1 among the allowed choices (at
-// least one end allowed), found exactly: along the segment the error is a quadratic in the
-// fraction, so its least value lies at an end or at the quadratic's own minimum. Each candidate
-// is judged by the full quadric at the point itself, so an end is exactly its vertex with
-// exactly its error; on ties p0 wins over p1, and both over the inner point. Unlike the search,
-// a pair whose best point is a vertex lands on it, not a hair beside it. w = 1.
+// The point of least error on the closed segment from p0 to p1 among the allowed choices (no
+// choice at all counts as vertex0), found exactly: along the segment the error is a quadratic in
+// the fraction, so its least value lies at an end or at the quadratic's own minimum (the
+// midpoint when the error is the same all along). Each candidate is judged by the full quadric
+// at the point itself, so an end is exactly its vertex with exactly its error. On ties the inner
+// point wins, then p0, then p1. Unlike the search, a pair whose best point is a vertex lands on
+// it, not a hair beside it. w = 1.
 void FindExactSegmentTarget(const Mat4& quadric, const Vec4& p0, const Vec4& p1, unsigned choices,
                             Vec4& out);
 

@@ -173,7 +173,7 @@ void MeshSimplifier_n2::SettleContraction(VertPair_n2* pair, PriorityQueue* queu
         }
         PriorityQueue::PrefetchChildren(*p);
         p->UpdatePair(quality_, TargetChoicesOf(p));
-        keys.push_back(-PairError(*p));
+        keys.push_back(-PairCost(*p));
     }
     std::size_t next = 0;
     for (VertPair_n2* p : a->pairs) {
@@ -234,6 +234,15 @@ double MeshSimplifier_n2::VertexError(const Vertex_n2& vertex)
 double MeshSimplifier_n2::PairError(const VertPair_n2& pair)
 {
     return QuadricError(pair.TargetQuadric(), pair.target.position);
+}
+
+double MeshSimplifier_n2::PairCost(const VertPair_n2& pair) const
+{
+    constexpr double kShortFirst = 1e-9;
+    if (quality_ != SimplifierQuality::kBest)
+        return PairError(pair);
+    return PairError(pair) +
+           kShortFirst * Distance2(pair.vertex0->position, pair.vertex1->position);
 }
 
 }  // namespace MO

@@ -91,6 +91,13 @@ public:
     static double VertexError(const Vertex_n2& vertex);
     // The error of a pair's target: its position under its quadric (VertPair_n2::TargetQuadric).
     static double PairError(const VertPair_n2& pair);
+    // What a pair costs in the queue (its key is minus this): its error; in best plus 1e-9 times
+    // its squared length, so that among pairs of no error (flat regions, a corner's neighbours
+    // that all land on the corner) the short ones go first, instead of one vertex swallowing
+    // its whole neighbourhood. A fan of dozens of triangles makes every later step around it
+    // slower, and its slivers hold later targets. The term is a few hundred times the rounding
+    // of an error at the pair's length and far below any error that measures a shape.
+    double PairCost(const VertPair_n2& pair) const;
 
 protected:
     using PairKey = PairMap_n2::Key;

@@ -67,7 +67,7 @@ VertPair_n2* MeshSimplifier_n2::AddPair(Vertex_n2* v0, Vertex_n2* v1, PriorityQu
     VertPair_n2* p = NewPair(v0, v1);
     LinkPair(p);
     pairMap.emplace(PairKey(v0, v1), p);
-    p->key = -PairError(*p);
+    p->key = -PairCost(*p);
     queue->Insert(p);
     return p;
 }
@@ -87,7 +87,7 @@ void MeshSimplifier_n2::FillQueue(PriorityQueue* queue)
     nodes.reserve(static_cast<std::size_t>(vertPairs.count));
     for (List::Node* n = vertPairs.first; n; n = n->next) {
         auto* p = static_cast<VertPair_n2*>(n);
-        p->key = -PairError(*p);
+        p->key = -PairCost(*p);
         nodes.push_back(p);
     }
     queue->InsertAll(std::move(nodes));  // in list order, as one Insert after another

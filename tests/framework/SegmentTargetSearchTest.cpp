@@ -121,8 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"EndsOnly", PlaneAtThreeTenths(), MO::kAtVertex0 | MO::kAtVertex1,
                   Vec4{0.0, 2.0, 0.0, 1.0}},
         ExactCase{"Vertex1Only", PlaneAtThreeTenths(), MO::kAtVertex1, Vec4{1.0, 2.0, 0.0, 1.0}},
-        // No error anywhere: vertex0 wins the tie.
-        ExactCase{"ZeroQuadric", Mat4{}, MO::kAnywhereOnSegment, Vec4{0.0, 2.0, 0.0, 1.0}}),
+        // The same error all along: the pair meets halfway; with only the ends, vertex0 wins.
+        ExactCase{"ZeroQuadric", Mat4{}, MO::kAnywhereOnSegment, Vec4{0.5, 2.0, 0.0, 1.0}},
+        ExactCase{"ZeroQuadricEndsOnly", Mat4{}, MO::kAtVertex0 | MO::kAtVertex1,
+                  Vec4{0.0, 2.0, 0.0, 1.0}},
+        ExactCase{"FlatAlongTheSegment", MO::QuadricOfPlane(Vec4{0.0, 0.0, 1.0, -0.5}),
+                  MO::kAnywhereOnSegment, Vec4{0.5, 2.0, 0.0, 1.0}}),
     [](const ::testing::TestParamInfo<ExactCase>& param) { return param.param.name; });
 
 TEST(ExactSegmentTarget, ReachesTheVertexTheSearchOnlyApproaches)

@@ -312,11 +312,27 @@ TEST(N2Pairs, OnePairPerEdgeIndexedQueuedAndFoundEitherWay)
     EXPECT_EQ(p.Pair(2, 0), forward);
     EXPECT_EQ(p.simplifier.FindPair(nullptr, p.mesh.Vertex(0)), nullptr);
     EXPECT_EQ(p.simplifier.FindPair(p.mesh.Vertex(1), nullptr), nullptr);
-    // Keys are minus the errors.
+    // Keys are minus the costs, in standard the errors.
     for (MO::List::Node* n = p.simplifier.vertPairs.first; n; n = n->next) {
         auto* pair = static_cast<MO::VertPair_n2*>(n);
+        EXPECT_EQ(pair->key, -p.simplifier.PairCost(*pair));
         EXPECT_EQ(pair->key, -MO::MeshSimplifier_n2::PairError(*pair));
     }
+}
+
+// On a flat grid every pair costs nothing; best then takes the short sides before the
+// diagonals, so that no vertex swallows its neighbourhood.
+TEST(N2Pairs, BestKeysAddAHairOfTheSquaredLengthSoShortPairsOfNoErrorGoFirst)
+{
+    Prepared p(mstest::MakeGrid(4, 4), 1, MO::SimplifierQuality::kBest);
+    for (MO::List::Node* n = p.simplifier.vertPairs.first; n; n = n->next) {
+        auto* pair = static_cast<MO::VertPair_n2*>(n);
+        const double length2 = MO::Distance2(pair->vertex0->position, pair->vertex1->position);
+        EXPECT_EQ(pair->key, -(MO::MeshSimplifier_n2::PairError(*pair) + 1e-9 * length2));
+    }
+    const auto* first = MO::VertPair_n2::FromQueueNode(p.queue.root);
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(MO::Distance2(first->vertex0->position, first->vertex1->position), 0.0625);
 }
 
 TEST(N2Pairs, DuplicateEdgeMakesTwoQueuedPairsOfWhichOnlyTheFirstIsIndexed)
