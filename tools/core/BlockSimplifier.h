@@ -20,11 +20,15 @@
 // From this many input triangles up, blocks are used unless the caller says otherwise.
 constexpr long long kBlocksFromTriangles = 1000000;
 // Triangles per block when the caller leaves it open; small blocks keep the simplifier's working
-// set in cache (chosen by measurement on closed smooth meshes of 1.2 M and 4.8 M triangles).
-constexpr long long kAutoBlockTriangles = 20000;
+// set in cache. With the margin below, chosen by measurement on a closed smooth torus of 1.2 M
+// triangles at 10 %: blocks of 5,000 to 80,000 took 4.5 to 7.6 s, while the Hausdorff distance
+// grew as blocks shrank (2.7 times one call's at 5,000 with a margin of 1.3); 10,000 with 1.6
+// took as long as 20,000 with 1.3 and came as close to the input as one call (0.96 and 1.03
+// times its Hausdorff and RMS distance, against 1.05 and 1.03).
+constexpr long long kAutoBlockTriangles = 10000;
 // A block's first-pass target is its share of the final count times this, so that the second
-// pass has room to even out the seams (chosen by measurement, as above).
-constexpr double kFirstPassMargin = 1.3;
+// pass has room to even out the seams (chosen with the block size, above).
+constexpr double kFirstPassMargin = 1.6;
 
 // The blocks setting: kBlocksAuto, kBlocksOff or triangles per block.
 constexpr long long kBlocksAuto = -1;
