@@ -36,15 +36,15 @@ std::string Base64(const std::string& bytes)
     return text;
 }
 
-std::string PositionBytes(const GltfSpec& spec)
+std::string PositionBytes(const GltfLayout& layout)
 {
     std::string bytes;
-    const std::size_t vertices = spec.positions.size() / 3;
+    const std::size_t vertices = layout.positions.size() / 3;
     for (std::size_t v = 0; v < vertices; ++v) {
-        const int coordinates = spec.positionType == "VEC2" ? 2 : 3;
+        const int coordinates = layout.positionType == "VEC2" ? 2 : 3;
         for (int c = 0; c < coordinates; ++c) {
-            const float value = spec.positions[3 * v + static_cast<std::size_t>(c)];
-            if (spec.positionComponent == 5122) {
+            const float value = layout.positions[3 * v + static_cast<std::size_t>(c)];
+            if (layout.positionComponent == 5122) {
                 const auto whole = static_cast<std::int16_t>(std::lround(value * 100.0f));
                 Append(bytes, &whole, sizeof whole);
             } else {
@@ -56,11 +56,11 @@ std::string PositionBytes(const GltfSpec& spec)
     return bytes;
 }
 
-std::string IndexBytes(const GltfSpec& spec)
+std::string IndexBytes(const GltfLayout& layout)
 {
     std::string bytes;
-    for (std::uint32_t index : spec.indices) {
-        if (spec.indexComponent == 5126) {
+    for (std::uint32_t index : layout.indices) {
+        if (layout.indexComponent == 5126) {
             const auto value = static_cast<float>(index);
             Append(bytes, &value, sizeof value);
         } else {
@@ -70,16 +70,16 @@ std::string IndexBytes(const GltfSpec& spec)
     return bytes;
 }
 
-std::string Json(const GltfSpec& spec, std::size_t positionBytes, std::size_t indexBytes,
+std::string Json(const GltfLayout& layout, std::size_t positionBytes, std::size_t indexBytes,
                  const std::string& uri)
 {
     std::string sceneNodes;
-    for (int i = 0; i < spec.sceneCopies; ++i)
+    for (int i = 0; i < layout.sceneCopies; ++i)
         sceneNodes += std::string(i > 0 ? "," : "") + "0";
     const std::string stride =
-        spec.positionStride > 0 ? ",\"byteStride\":" + std::to_string(spec.positionStride) : "";
+        layout.positionStride > 0 ? ",\"byteStride\":" + std::to_string(layout.positionStride) : "";
     const std::size_t total = positionBytes + indexBytes;
-    const bool vec2 = spec.positionType == "VEC2";
+    const bool vec2 = layout.positionType == "VEC2";
     return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" + sceneNodes +
            R"(]}],"nodes":[{"mesh":0}],)"
            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],)"
@@ -89,25 +89,25 @@ std::string Json(const GltfSpec& spec, std::size_t positionBytes, std::size_t in
            stride + R"(},{"buffer":0,"byteOffset":)" + std::to_string(positionBytes) +
            R"(,"byteLength":)" + std::to_string(indexBytes) +
            R"(}],"accessors":[{"bufferView":0,"componentType":)" +
-           std::to_string(spec.positionComponent) + R"(,"count":)" +
-           std::to_string(spec.positions.size() / 3) + R"(,"type":")" + spec.positionType +
+           std::to_string(layout.positionComponent) + R"(,"count":)" +
+           std::to_string(layout.positions.size() / 3) + R"(,"type":")" + layout.positionType +
            R"(","min":)" + (vec2 ? "[0,0]" : "[0,0,0]") + R"(,"max":)" +
            (vec2 ? "[1,1]" : "[1,1,1]") + R"(},{"bufferView":1,"componentType":)" +
-           std::to_string(spec.indexComponent) + R"(,"count":)" +
-           std::to_string(spec.indices.size()) + R"(,"type":"SCALAR"}]})";
+           std::to_string(layout.indexComponent) + R"(,"count":)" +
+           std::to_string(layout.indices.size()) + R"(,"type":"SCALAR"}]})";
 }
 
 }  // namespace
 
-GltfSpec GridGltf(int n)
+GltfLayout GridGltf(int n)
 {
-    GltfSpec spec;
+    GltfLayout layout;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
             const float x = static_cast<float>(i) / static_cast<float>(n);
             const float y = static_cast<float>(j) / static_cast<float>(n);
-            spec.positions.insert(spec.positions.end(),
-                                  {x, y, 0.1f * std::sin(6.0f * x) * std::cos(5.0f * y)});
+            layout.positions.insert(layout.positions.end(),
+                                    {x, y, 0.1f * std::sin(6.0f * x) * std::cos(5.0f * y)});
         }
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -115,29 +115,29 @@ GltfSpec GridGltf(int n)
             const auto b = a + 1;
             const auto c = a + static_cast<std::uint32_t>(n + 1);
             const auto d = c + 1;
-            spec.indices.insert(spec.indices.end(), {a, c, d, a, d, b});
+            layout.indices.insert(layout.indices.end(), {a, c, d, a, d, b});
         }
-    return spec;
+    return layout;
 }
 
-std::string GltfText(const GltfSpec& spec, std::string* bufferBytes)
+std::string GltfText(const GltfLayout& layout, std::string* bufferBytes)
 {
-    const std::string positions = PositionBytes(spec);
-    const std::string indices = IndexBytes(spec);
+    const std::string positions = PositionBytes(layout);
+    const std::string indices = IndexBytes(layout);
     const std::string buffer = positions + indices;
     if (bufferBytes)
         *bufferBytes = buffer;
-    const std::string uri = spec.bufferUri.empty()
+    const std::string uri = layout.bufferUri.empty()
                                 ? "data:application/octet-stream;base64," + Base64(buffer)
-                                : spec.bufferUri;
-    return Json(spec, positions.size(), indices.size(), uri);
+                                : layout.bufferUri;
+    return Json(layout, positions.size(), indices.size(), uri);
 }
 
-std::string GlbBytes(const GltfSpec& spec)
+std::string GlbBytes(const GltfLayout& layout)
 {
-    const std::string positions = PositionBytes(spec);
-    std::string buffer = positions + IndexBytes(spec);
-    std::string json = Json(spec, positions.size(), buffer.size() - positions.size(), "");
+    const std::string positions = PositionBytes(layout);
+    std::string buffer = positions + IndexBytes(layout);
+    std::string json = Json(layout, positions.size(), buffer.size() - positions.size(), "");
     Pad(json, ' ');
     Pad(buffer, '\0');
     std::string body;

@@ -9,7 +9,7 @@
 
 namespace tooltest {
 
-struct GltfSpec {
+struct GltfLayout {
     std::vector<float> positions;        // x, y, z per vertex
     std::vector<std::uint32_t> indices;  // three per triangle
     std::string positionType = "VEC3";   // VEC2 keeps x and y only
@@ -21,12 +21,12 @@ struct GltfSpec {
 };
 
 // An n x n grid of quads, two triangles each, over the unit square with a gentle wave.
-GltfSpec GridGltf(int n);
+GltfLayout GridGltf(int n);
 
 // The glTF JSON; bufferBytes receives the buffer (for a file of its own, when bufferUri is set).
-std::string GltfText(const GltfSpec& spec, std::string* bufferBytes = nullptr);
+std::string GltfText(const GltfLayout& layout, std::string* bufferBytes = nullptr);
 
 // The same as one GLB file, the buffer in its binary chunk.
-std::string GlbBytes(const GltfSpec& spec);
+std::string GlbBytes(const GltfLayout& layout);
 
 }  // namespace tooltest

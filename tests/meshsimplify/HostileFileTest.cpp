@@ -37,21 +37,21 @@ void PrintTo(const RefusedFile& c, std::ostream* out)
     *out << c.label;
 }
 
-std::function<void(const std::string&)> Gltf(std::function<void(GltfSpec&)> change)
+std::function<void(const std::string&)> Gltf(std::function<void(GltfLayout&)> change)
 {
     return [change](const std::string& dir) {
-        GltfSpec spec = GridGltf(4);
-        change(spec);
-        WriteText(dir + "/in.gltf", GltfText(spec));
+        GltfLayout layout = GridGltf(4);
+        change(layout);
+        WriteText(dir + "/in.gltf", GltfText(layout));
     };
 }
 
-std::function<void(const std::string&)> Glb(std::function<void(GltfSpec&)> change)
+std::function<void(const std::string&)> Glb(std::function<void(GltfLayout&)> change)
 {
     return [change](const std::string& dir) {
-        GltfSpec spec = GridGltf(4);
-        change(spec);
-        WriteText(dir + "/in.glb", GlbBytes(spec));
+        GltfLayout layout = GridGltf(4);
+        change(layout);
+        WriteText(dir + "/in.glb", GlbBytes(layout));
     };
 }
 
@@ -59,51 +59,51 @@ std::vector<RefusedFile> RefusedFiles()
 {
     return {
         {"gltf_stride_smaller_than_element",
-         Gltf([](GltfSpec& s) { s.positionStride = 1; }),
+         Gltf([](GltfLayout& s) { s.positionStride = 1; }),
          "in.gltf",
          {"in.gltf", "accessor 0", "byteStride 1", "smaller than its element"}},
         {"glb_stride_smaller_than_element",
-         Glb([](GltfSpec& s) { s.positionStride = 4; }),
+         Glb([](GltfLayout& s) { s.positionStride = 4; }),
          "in.glb",
          {"in.glb", "accessor 0", "byteStride 4", "smaller than its element"}},
         {"gltf_index_beyond_vertices",
-         Gltf([](GltfSpec& s) { s.indices[7] = 25; }),
+         Gltf([](GltfLayout& s) { s.indices[7] = 25; }),
          "in.gltf",
          {"in.gltf", "mesh 0, primitive 0", "element 7", "vertex 25", "25 vertices"}},
         {"glb_index_beyond_vertices",
-         Glb([](GltfSpec& s) { s.indices.back() = 1000; }),
+         Glb([](GltfLayout& s) { s.indices.back() = 1000; }),
          "in.glb",
          {"in.glb", "vertex 1000", "beyond"}},
         {"gltf_positions_vec2",
-         Gltf([](GltfSpec& s) { s.positionType = "VEC2"; }),
+         Gltf([](GltfLayout& s) { s.positionType = "VEC2"; }),
          "in.gltf",
          {"in.gltf", "positions (accessor 0)", "VEC2", "must be VEC3 of 32-bit floats"}},
         {"gltf_positions_integers",
-         Gltf([](GltfSpec& s) { s.positionComponent = 5122; }),
+         Gltf([](GltfLayout& s) { s.positionComponent = 5122; }),
          "in.gltf",
          {"in.gltf", "positions", "signed 16-bit integers", "must be VEC3 of 32-bit floats"}},
         {"gltf_indices_floats",
-         Gltf([](GltfSpec& s) { s.indexComponent = 5126; }),
+         Gltf([](GltfLayout& s) { s.indexComponent = 5126; }),
          "in.gltf",
          {"in.gltf", "indices (accessor 1)", "32-bit floats", "unsigned"}},
         {"gltf_scene_lists_a_node_a_thousand_times",
-         Gltf([](GltfSpec& s) { s.sceneCopies = 1000; }),
+         Gltf([](GltfLayout& s) { s.sceneCopies = 1000; }),
          "in.gltf",
          {"in.gltf", "32000 faces", "more than one per byte of the file"}},
         {"gltf_buffer_is_a_fifo",
          [](const std::string& d) {
-             GltfSpec spec = GridGltf(2);
-             spec.bufferUri = "pipe.bin";
-             WriteText(d + "/in.gltf", GltfText(spec));
+             GltfLayout layout = GridGltf(2);
+             layout.bufferUri = "pipe.bin";
+             WriteText(d + "/in.gltf", GltfText(layout));
              ASSERT_EQ(mkfifo((d + "/pipe.bin").c_str(), 0600), 0);
          },
          "in.gltf",
          {"in.gltf", "buffer 0 ('pipe.bin')", "FIFO", "not a regular file"}},
         {"gltf_buffer_missing",
          [](const std::string& d) {
-             GltfSpec spec = GridGltf(2);
-             spec.bufferUri = "gone.bin";
-             WriteText(d + "/in.gltf", GltfText(spec));
+             GltfLayout layout = GridGltf(2);
+             layout.bufferUri = "gone.bin";
+             WriteText(d + "/in.gltf", GltfText(layout));
          },
          "in.gltf",
          {"in.gltf", "buffer 0 ('gone.bin') is missing"}},
@@ -207,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToolTest, GltfBufferInAFileOfItsOwnIsRead)
 {
-    GltfSpec spec = GridGltf(4);
-    spec.bufferUri = "grid data.bin";
+    GltfLayout layout = GridGltf(4);
+    layout.bufferUri = "grid data.bin";
     std::string buffer;
-    WriteText(Path("grid.gltf"), GltfText(spec, &buffer));
+    WriteText(Path("grid.gltf"), GltfText(layout, &buffer));
     WriteText(Path("grid data.bin"), buffer);
     WriteText(Path("grid.glb"), GlbBytes(GridGltf(4)));
     for (const char* input : {"grid.gltf", "grid.glb"}) {
