@@ -109,7 +109,7 @@ protected:
     // Each reports whether it found a defect and appends the vertices at it to defectVertices.
     bool MarkNonManifoldEdges(List* edges);
     // The number of triangles that have both v0 and v1 as corners.
-    static int TrianglesCarrying(Vertex_n2* v0, Vertex_n2* v1);
+    static int TrianglesCarrying(const Vertex_n2* v0, const Vertex_n2* v1);
     bool MarkDuplicateEdges(List* edges);
     bool MarkDuplicateTris();
     void LockDefectVertices();
@@ -135,8 +135,6 @@ protected:
     // vertices: so a border vertex never leaves its border line, whatever the constraint
     // planes' weight.
     unsigned TargetChoicesOf(const VertPair_n2* p) const;
-    // True when exactly one triangle of a's fan has the side a-b: a border side.
-    static bool IsBorderSide(const Vertex_n2* a, const Vertex_n2* b);
     // Appends p to the pair list and to both its vertices' lists.
     void LinkPair(VertPair_n2* p);
     // A new pair of v0 and v1 linked everywhere: pair list, vertices' lists, index and queue.

@@ -41,18 +41,9 @@ unsigned MeshSimplifier_n2::TargetChoicesOf(const VertPair_n2* p) const
         return kAtVertex0;
     if (!border0)
         return kAtVertex1;
-    return IsBorderSide(p->vertex0, p->vertex1) ? kAnywhereOnSegment : kAtVertex0 | kAtVertex1;
-}
-
-bool MeshSimplifier_n2::IsBorderSide(const Vertex_n2* a, const Vertex_n2* b)
-{
-    int carriers = 0;
-    for (const TriAbstract* t : a->tris) {
-        const auto* tri = static_cast<const Tri_n2*>(t);
-        if (tri->vertices[0] == b || tri->vertices[1] == b || tri->vertices[2] == b)
-            ++carriers;
-    }
-    return carriers == 1;
+    // A side that one triangle carries is a border side.
+    return TrianglesCarrying(p->vertex0, p->vertex1) == 1 ? kAnywhereOnSegment
+                                                          : kAtVertex0 | kAtVertex1;
 }
 
 void MeshSimplifier_n2::LinkPair(VertPair_n2* p)

@@ -128,12 +128,12 @@ bool MeshSimplifier_n2::MarkNonManifoldEdges(List* edges)
     return found;
 }
 
-int MeshSimplifier_n2::TrianglesCarrying(Vertex_n2* v0, Vertex_n2* v1)
+int MeshSimplifier_n2::TrianglesCarrying(const Vertex_n2* v0, const Vertex_n2* v1)
 {
     // Every triangle of an end has that end as a corner once (repeated corners were refused
     // before), so both ends count the same triangles: count at the end with fewer, which keeps
     // a vertex with a huge fan from making this quadratic.
-    Vertex_n2* w = v1->tris.size() < v0->tris.size() ? v1 : v0;
+    const Vertex_n2* w = v1->tris.size() < v0->tris.size() ? v1 : v0;
     int c0 = 0;
     int c1 = 0;
     for (TriAbstract* t : w->tris) {
