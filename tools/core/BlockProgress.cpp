@@ -76,12 +76,10 @@ void BlockProgress::Lane::BeforeUpdate()
     phaseStart_ = std::chrono::steady_clock::now();
 }
 
-void BlockProgress::Lane::BeforeSimplify(int triangleCount, int target)
+void BlockProgress::Lane::BeforeSimplify(int triangleCount, int /*target*/)
 {
     prepare_ = Seconds(phaseStart_);
     phaseStart_ = std::chrono::steady_clock::now();
-    start_ = triangleCount;
-    target_ = target;
     published_ = triangleCount;
 }
 
@@ -90,7 +88,6 @@ bool BlockProgress::Lane::Step(int triangleCount)
     if (steps_ == 0)
         owner_.FirstStep();
     if (owner_.Stopping()) {
-        cancelled_ = true;
         owner_.NoteStop();
         return false;
     }

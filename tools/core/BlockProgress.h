@@ -54,10 +54,6 @@ public:
         void BeforeBuild() override;
         void AfterBuild() override;
 
-        bool Cancelled() const { return cancelled_; }
-        int StartTriangles() const { return start_; }
-        int Target() const { return target_; }
-        long long Steps() const { return steps_; }
         // As ProgressReporter's: update to first step, the loop, the result surface.
         double PrepareSeconds() const { return prepare_; }
         double ContractSeconds() const { return contract_; }
@@ -67,9 +63,6 @@ public:
         void Publish(int triangleCount);
 
         BlockProgress& owner_;
-        bool cancelled_ = false;
-        int start_ = -1;
-        int target_ = -1;
         int published_ = 0;  // the count last added to the owner's
         long long steps_ = 0;
         long long stepsPublished_ = 0;
