@@ -23,6 +23,16 @@ std::vector<Centroid> FaceCentroids(const PolygonMesh& mesh)
     return centroids;
 }
 
+// The triangles of the faces faceOrder[begin, end).
+long long TrianglesIn(const PolygonMesh& mesh, const std::vector<int>& faceOrder, std::size_t begin,
+                      std::size_t end)
+{
+    long long triangles = 0;
+    for (std::size_t i = begin; i < end; ++i)
+        triangles += mesh.FaceSize(static_cast<std::size_t>(faceOrder[i])) - 2;
+    return triangles;
+}
+
 class Splitter {
 public:
     Splitter(const PolygonMesh& mesh, long long blockTriangles, BlockPartition& partition)
@@ -36,10 +46,7 @@ public:
     // Splits faceOrder[begin, end) into blocks, appending their ends to blockStart.
     void Split(std::size_t begin, std::size_t end)
     {
-        long long triangles = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            triangles += mesh_.FaceSize(static_cast<std::size_t>(Order()[i])) - 2;
-        if (triangles <= limit_ || end - begin < 2) {
+        if (TrianglesIn(mesh_, Order(), begin, end) <= limit_ || end - begin < 2) {
             std::sort(Order().begin() + static_cast<long>(begin),
                       Order().begin() + static_cast<long>(end));
             partition_.blockStart.push_back(end);
@@ -108,10 +115,7 @@ void MarkSharedVertices(const PolygonMesh& mesh, BlockPartition& partition)
 
 long long BlockPartition::BlockTriangles(const PolygonMesh& mesh, std::size_t block) const
 {
-    long long triangles = 0;
-    for (std::size_t i = blockStart[block]; i < blockStart[block + 1]; ++i)
-        triangles += mesh.FaceSize(static_cast<std::size_t>(faceOrder[i])) - 2;
-    return triangles;
+    return TrianglesIn(mesh, faceOrder, blockStart[block], blockStart[block + 1]);
 }
 
 BlockPartition PartitionFaces(const PolygonMesh& mesh, long long blockTriangles)
