@@ -1,8 +1,8 @@
 #include "BlockMesh.h"
 
 #include <map>
-#include <string>
-#include <tuple>
+
+#include "MaterialTable.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ PolygonMesh StitchBlocks(const std::vector<BlockMesh>& blocks, std::size_t input
 {
     PolygonMesh stitched;
     std::vector<int> sharedIndex(inputVertices, -1);  // input vertex -> stitched vertex
-    using Key = std::tuple<int, std::uint32_t, std::string>;
-    std::map<Key, int> materialIndex;
+    MaterialTable materialTable(stitched.materials);
     std::vector<int> vertexOf;  // block vertex -> stitched vertex
     std::vector<int> materialOf;
     std::vector<int> face;
@@ -86,14 +85,8 @@ PolygonMesh StitchBlocks(const std::vector<BlockMesh>& blocks, std::size_t input
             vertexOf[v] = *target;
         }
         materialOf.clear();
-        for (const G3ExData& data : mesh.materials) {
-            auto [it, added] =
-                materialIndex.try_emplace(Key(data.materialId, data.rgba, data.name),
-                                          static_cast<int>(stitched.materials.size()));
-            if (added)
-                stitched.materials.push_back(data);
-            materialOf.push_back(it->second);
-        }
+        for (const G3ExData& data : mesh.materials)
+            materialOf.push_back(materialTable.IndexOf(data));
         for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
             face.clear();
             for (int k = 0; k < mesh.FaceSize(f); ++k)

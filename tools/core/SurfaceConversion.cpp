@@ -1,10 +1,9 @@
 #include "SurfaceConversion.h"
 
-#include <map>
 #include <new>
-#include <tuple>
 #include <vector>
 
+#include "MaterialTable.h"
 #include "Polykern/Polykern.h"
 
 std::unique_ptr<G3Surface> MakeSurface(const PolygonMesh& mesh)
@@ -76,8 +75,7 @@ PolygonMesh SurfaceToMesh(const G3Surface& surface, bool surfaceOrder)
     std::vector<int> denseIndex(static_cast<std::size_t>(vertexList->GetCount()), -1);
     if (surfaceOrder)
         NumberInSurfaceOrder(surface, denseIndex, mesh);
-    using Key = std::tuple<int, std::uint32_t, std::string>;
-    std::map<Key, int> materialIndex;
+    MaterialTable materialTable(mesh.materials);
     std::vector<G3Vertex*> corners;
     std::vector<int> indices;
     for (int i = 0; i < facetList->GetCount(); ++i) {
@@ -98,13 +96,8 @@ PolygonMesh SurfaceToMesh(const G3Surface& surface, bool surfaceOrder)
         }
         int material = -1;
         const G3ExData& data = facet->GetExData();
-        if (!data.IsDefault()) {
-            auto [it, added] = materialIndex.try_emplace(Key(data.materialId, data.rgba, data.name),
-                                                         static_cast<int>(mesh.materials.size()));
-            if (added)
-                mesh.materials.push_back(data);
-            material = it->second;
-        }
+        if (!data.IsDefault())
+            material = materialTable.IndexOf(data);
         mesh.AddFace(indices.data(), static_cast<int>(indices.size()), material);
     }
     return mesh;
