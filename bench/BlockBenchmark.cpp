@@ -80,8 +80,7 @@ void BM_Blocks(benchmark::State& state)
         settings.progress = &progress;
         FirstPassResult first = SimplifyInBlocks(input, settings);
         const auto second = Clock::now();
-        CallOutcome result =
-            CallEntryPoint(first.stitched, settings.call, nullptr, ResultVertexOrder::FirstUse);
+        CallOutcome result = SimplifyStitched(first.stitched, settings, first.status, nullptr);
         state.counters["partition_s"] = first.partitionSeconds;
         state.counters["first_pass_s"] = first.passSeconds;
         state.counters["stitch_s"] = first.stitchSeconds;

@@ -164,13 +164,14 @@ RunOutcome RunWithoutGil(PolygonMesh& mesh, int qslimType, int quality,
 // threads, or the blocks' results computed elsewhere (given), then the stitch and the second
 // pass, which reports to the bridge.
 RunOutcome RunBlocksWithoutGil(PolygonMesh& mesh, const BlockRunSettings& settings,
-                               std::vector<BlockMesh>* given, PythonProgress& bridge)
+                               std::vector<BlockMesh>* given, int givenStatus,
+                               PythonProgress& bridge)
 {
     RunOutcome run;
     py::gil_scoped_release release;
     try {
         const auto start = Clock::now();
-        int firstStatus = 1;
+        int firstStatus = givenStatus;
         PolygonMesh stitched;
         if (given) {
             run.blocks = static_cast<long long>(given->size());
@@ -183,11 +184,9 @@ RunOutcome RunBlocksWithoutGil(PolygonMesh& mesh, const BlockRunSettings& settin
             stitched = std::move(first.stitched);
         }
         mesh = PolygonMesh();
-        EntryPointCall call = settings.call;
-        call.target = EntryPointTarget{settings.finalTarget, 0};
-        CallOutcome second = CallEntryPoint(stitched, call, &bridge, ResultVertexOrder::FirstUse);
+        CallOutcome second = SimplifyStitched(stitched, settings, firstStatus, &bridge);
         run.simplifySeconds = SecondsSince(start);
-        run.status = second.status != 0 && firstStatus == 2 ? 2 : second.status;
+        run.status = second.status;
         run.built = second.built;
         run.out = std::move(second.out);
     } catch (const std::bad_alloc&) {
@@ -334,7 +333,7 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
         BlockRunSettings settings =
             BlockSettings(prepared, qslimType, quality, percent, blockTriangles);
         settings.progress = &firstPass;
-        run = RunBlocksWithoutGil(prepared.mesh, settings, nullptr, bridge);
+        run = RunBlocksWithoutGil(prepared.mesh, settings, nullptr, 1, bridge);
     } else {
         run = RunWithoutGil(prepared.mesh, qslimType, quality, prepared.target, percent, bridge);
     }
@@ -413,9 +412,8 @@ public:
             firstStatus = std::max(firstStatus, r[5].cast<int>());
         }
         PythonProgress bridge(std::move(progress), checkSignals);
-        RunOutcome run = RunBlocksWithoutGil(prepared_.mesh, settings_, &blocks, bridge);
-        if (run.status == 1 && firstStatus == 2)
-            run.status = 2;
+        RunOutcome run =
+            RunBlocksWithoutGil(prepared_.mesh, settings_, &blocks, firstStatus, bridge);
         return ::Finish(run, bridge, withIds_, prepared_.inputTriangles, prepared_.result);
     }
 
@@ -464,7 +462,7 @@ py::tuple SimplifyBlockArrays(const py::array_t<double, py::array::c_style>& ver
     BlockOutcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = SimplifyBlock(block, target, call, nullptr);
+        outcome = SimplifyBlock(std::move(block), target, call, nullptr);
     }
     py::tuple arrays = MeshArrays(outcome.result.mesh, !ids.is_none());
     return py::make_tuple(arrays[0], arrays[1], arrays[2], arrays[3], outcome.result.shared.size(),

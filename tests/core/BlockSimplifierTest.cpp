@@ -177,8 +177,7 @@ BothPasses RunBlocks(const PolygonMesh& input, int qslimType, int finalTarget,
     BothPasses run;
     run.first = SimplifyInBlocks(input, settings);
     BlockProgress::Lane lane(progress);
-    run.second =
-        CallEntryPoint(run.first.stitched, settings.call, &lane, ResultVertexOrder::FirstUse);
+    run.second = SimplifyStitched(run.first.stitched, settings, run.first.status, &lane);
     return run;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,7 +103,7 @@ private:
                             settings_.finalTarget, settings_.margin);
         BlockProgress::Lane lane(*settings_.progress);
         BlockOutcome outcome =
-            SimplifyBlock(mesh, target, settings_.call, &lane, settings_.entryPoint);
+            SimplifyBlock(std::move(mesh), target, settings_.call, &lane, settings_.entryPoint);
         results_[block] = std::move(outcome.result);
         statuses_[block] = outcome.status;
         keptWhole_[block] = outcome.keptWhole ? 1 : 0;
@@ -162,12 +163,12 @@ int FirstPassTarget(long long blockTriangles, long long inputTriangles, int fina
     return static_cast<int>(std::min(static_cast<double>(blockTriangles), std::ceil(share)));
 }
 
-BlockOutcome SimplifyBlock(const BlockMesh& block, int target, const EntryPointCall& call,
+BlockOutcome SimplifyBlock(BlockMesh block, int target, const EntryPointCall& call,
                            SimplifierProgress* progress, const EntryPointFunction& entryPoint)
 {
     BlockOutcome outcome;
     if (target >= block.mesh.TriangleCount()) {
-        outcome.result = block;
+        outcome.result = std::move(block);
         return outcome;
     }
     EntryPointCall blockCall = call;
@@ -182,12 +183,12 @@ BlockOutcome SimplifyBlock(const BlockMesh& block, int target, const EntryPointC
     if (!simplified.built)  // every triangle was flat and removed: nothing left of it
         return outcome;
     if (!KeepsSharedVertices(block, simplified.out)) {
-        outcome.result = block;
+        outcome.result = std::move(block);
         outcome.keptWhole = true;
         return outcome;
     }
     outcome.result.mesh = std::move(simplified.out);
-    outcome.result.shared = block.shared;
+    outcome.result.shared = std::move(block.shared);
     return outcome;
 }
 
@@ -213,4 +214,15 @@ FirstPassResult SimplifyInBlocks(const PolygonMesh& input, const BlockRunSetting
     result.stitched = StitchBlocks(pass.Results(), input.positions.size());
     result.stitchSeconds = SecondsSince(start);
     return result;
+}
+
+CallOutcome SimplifyStitched(const PolygonMesh& stitched, const BlockRunSettings& settings,
+                             int firstStatus, SimplifierProgress* progress)
+{
+    EntryPointCall call = settings.call;
+    call.target = EntryPointTarget{settings.finalTarget, 0};
+    CallOutcome outcome = CallEntryPoint(stitched, call, progress, ResultVertexOrder::FirstUse);
+    if (outcome.status != 0 && firstStatus == 2)
+        outcome.status = 2;
+    return outcome;
 }

@@ -59,7 +59,7 @@ struct BlockOutcome {
 // shared vertex (a vertex whose fan closes inside the block is not on its border, so the call
 // may move it) is replaced by the block itself. Throws std::runtime_error for status 0, and
 // what the call throws.
-BlockOutcome SimplifyBlock(const BlockMesh& block, int target, const EntryPointCall& call,
+BlockOutcome SimplifyBlock(BlockMesh block, int target, const EntryPointCall& call,
                            SimplifierProgress* progress,
                            const EntryPointFunction& entryPoint = CallEntryPoint);
 
@@ -95,3 +95,8 @@ struct FirstPassResult {
 // call fails (the other blocks are stopped first), std::bad_alloc when joining runs out of
 // memory.
 FirstPassResult SimplifyInBlocks(const PolygonMesh& input, const BlockRunSettings& settings);
+
+// The second pass: the stitched mesh once through the entry point with the user's settings and
+// settings.finalTarget. Its status is 2 when the first pass's was and the call did not fail.
+CallOutcome SimplifyStitched(const PolygonMesh& stitched, const BlockRunSettings& settings,
+                             int firstStatus, SimplifierProgress* progress);

@@ -1,7 +1,9 @@
 #pragma once
-// The one place where the host-side core calls the library's entry point: a PolygonMesh in, a
-// PolygonMesh out. Every setting of the call travels in EntryPointCall, so that a setting the
-// entry point gains later reaches every caller (both passes of the block driver) at once.
+// The block driver's call of the library's entry point: a PolygonMesh in, a PolygonMesh out.
+// Every setting of the call travels in EntryPointCall, so that a setting the entry point gains
+// later reaches both passes at once. (The single calls of the program and the Python module call
+// the entry point themselves: they free the input once its surface is built, time the call
+// alone, and the program keeps the triangulated surface for its measurement.)
 
 #include "PolygonMesh.h"
 #include "SimplifyTarget.h"

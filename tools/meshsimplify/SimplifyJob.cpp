@@ -215,13 +215,9 @@ CallOutcome SecondPass(JobResult& result, FirstPassResult& first, const BlockRun
         second.out = std::move(first.stitched);
         return second;
     }
-    EntryPointCall call = run.call;
-    call.target = EntryPointTarget{run.finalTarget, 0};
     progress.SetCurrent(first.stitched.TriangleCount());
     BlockProgress::Lane lane(progress);
-    second = CallEntryPoint(first.stitched, call, &lane, ResultVertexOrder::FirstUse);
-    if (second.status != 0 && first.status == 2)
-        second.status = 2;
+    second = SimplifyStitched(first.stitched, run, first.status, &lane);
     result.prepareSeconds = lane.PrepareSeconds();
     result.contractSeconds = lane.ContractSeconds();
     result.buildSeconds = lane.BuildSeconds();
