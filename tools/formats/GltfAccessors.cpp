@@ -42,11 +42,6 @@ std::uint64_t ElementSize(const std::string& type, std::uint64_t component)
     return 0;
 }
 
-bool IsIndexType(std::uint64_t componentType)
-{
-    return componentType == 5121 || componentType == 5123 || componentType == 5125;
-}
-
 // Where a buffer view lies: its buffer, first byte and length; false with problem set.
 struct View {
     std::size_t buffer = 0;
@@ -108,7 +103,7 @@ std::string CheckSparse(const nlohmann::json& document, const nlohmann::json& sp
     where.hasView = true;
     where.count = count;
     if (!GltfCount(*indices, "componentType", where.componentType) ||
-        !IsIndexType(where.componentType))
+        !IsGltfIndexType(where.componentType))
         return "has sparse indices that are not unsigned integers";
     where.elementSize = where.stride = ComponentSize(where.componentType);
     View view;
@@ -236,4 +231,9 @@ std::string CheckGltfAccessors(const nlohmann::json& document, const GltfBuffers
             return "glTF accessor " + std::to_string(i) + " " + problem;
     }
     return {};
+}
+
+bool IsGltfIndexType(std::uint64_t componentType)
+{
+    return componentType == 5121 || componentType == 5123 || componentType == 5125;
 }

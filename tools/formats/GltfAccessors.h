@@ -34,5 +34,8 @@ std::string CheckGltfAccessors(const nlohmann::json& document, const GltfBuffers
 std::uint64_t GltfIndexAt(const GltfAccessor& accessor, const GltfBuffers& buffers,
                           std::uint64_t i);
 
+// True for the component types indices may have: unsigned 8-, 16- and 32-bit integers.
+bool IsGltfIndexType(std::uint64_t componentType);
+
 // "32-bit floats", "unsigned 16-bit integers", ...
 std::string GltfComponentName(std::uint64_t componentType);

@@ -46,9 +46,7 @@ std::string CheckIndices(const nlohmann::json& reference,
         return "has indices that name no accessor";
     const std::string which =
         "indices (accessor " + std::to_string(reference.get<std::uint64_t>()) + ")";
-    if (indices->type != "SCALAR" ||
-        (indices->componentType != 5121 && indices->componentType != 5123 &&
-         indices->componentType != 5125))
+    if (indices->type != "SCALAR" || !IsGltfIndexType(indices->componentType))
         return "has " + which + " stored as " + Described(*indices) +
                "; indices must be SCALAR unsigned 8-, 16- or 32-bit integers";
     if (indices->sparse)
