@@ -38,3 +38,15 @@ const char* SupportedExtensions()
 {
     return ".obj .ply .stl .off .gltf .glb";
 }
+
+std::string CompanionPathOf(const std::string& output)
+{
+    const std::optional<MeshFormat> format = FormatOfPath(output);
+    const char* extension = format == MeshFormat::Obj    ? ".mtl"
+                            : format == MeshFormat::Gltf ? ".bin"
+                                                         : nullptr;
+    if (!extension)
+        return {};
+    const std::filesystem::path path(output);
+    return (path.parent_path() / (path.stem().string() + extension)).string();
+}

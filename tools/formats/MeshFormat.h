@@ -17,3 +17,7 @@ const char* SupportedExtensions();
 
 // The path's extension as written (".OBJ"), or "" when it has none.
 std::string ExtensionOf(const std::string& path);
+
+// The file a writer puts beside output: an OBJ's material library (.mtl), a glTF's buffer (.bin);
+// "" for the formats that write one file.
+std::string CompanionPathOf(const std::string& output);

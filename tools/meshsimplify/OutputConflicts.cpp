@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BatchRunner.h"
+#include "MeshFormat.h"
 #include "PageDestination.h"
 
 namespace fs = std::filesystem;
@@ -61,25 +62,13 @@ std::string FileKey(const std::string& path)
     return ec ? absolute.string() : canonical.string();
 }
 
-// The companion file a writer puts beside output (an OBJ's materials, a glTF's buffer), or "".
-std::string CompanionOf(const std::string& output)
-{
-    const fs::path path(output);
-    const std::string ext = Lowered(path.extension().string());
-    if (ext == ".obj")
-        return (path.parent_path() / (path.stem().string() + ".mtl")).string();
-    if (ext == ".gltf")
-        return (path.parent_path() / (path.stem().string() + ".bin")).string();
-    return {};
-}
-
 void AddJob(std::vector<RunFile>& files, std::size_t job, const std::string& input,
             const std::string& output, const std::string& page)
 {
     if (!input.empty())
         files.push_back({input, Role::Input, job});
     files.push_back({output, Role::Output, job});
-    const std::string companion = CompanionOf(output);
+    const std::string companion = CompanionPathOf(output);
     if (!companion.empty())
         files.push_back({companion, Role::Companion, job});
     if (!page.empty())
