@@ -148,17 +148,15 @@ def simplify(vertices: npt.ArrayLike,
         raise TypeError(f"executor must have a submit method, got {type(executor).__name__}")
 
     main_thread = threading.current_thread() is threading.main_thread()
-    job = None
-    if executor is not None:
+    if executor is None:
+        raw = _meshsimplifier.simplify(
+            vertex_array, starts, corners, ids, _BORDERS[border], _QUALITIES[quality], kind,
+            ratio, percent, target, progress, main_thread, block_setting)
+    else:
+        # A mesh that goes through one call comes as a job of no blocks.
         job = _meshsimplifier.plan_blocks(vertex_array, starts, corners, ids, _BORDERS[border],
                                           _QUALITIES[quality], kind, ratio, percent, target,
                                           block_setting)
-    if job is None:
-        raw = _meshsimplifier.simplify(
-            vertex_array, starts, corners, ids, _BORDERS[border], _QUALITIES[quality], kind,
-            ratio, percent, target, progress, main_thread,
-            block_setting if executor is None else 0)
-    else:
         raw = job.finish(_run_blocks(job, executor), progress, main_thread)
 
     out_faces = raw["faces"]

@@ -48,7 +48,7 @@ def plan_blocks(
     percent: float,
     target: int,
     blocks: int,
-) -> Optional[BlockJob]: ...
+) -> BlockJob: ...
 
 def simplify_block(
     vertices: np.ndarray,

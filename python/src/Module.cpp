@@ -363,15 +363,19 @@ py::tuple MeshArrays(const PolygonMesh& mesh, bool withIds)
 }
 
 // The executor road: the mesh cut into blocks here, the blocks simplified wherever the caller's
-// executor runs simplify_block, their results joined and finished here.
+// executor runs simplify_block, their results joined and finished here. A mesh that goes through
+// one call (blocks off, or too few triangles for auto) makes a job of no blocks, whose finish is
+// that call: the mesh is checked and cleaned once either way.
 class BlockJob {
 public:
     BlockJob(PreparedMesh prepared, bool withIds, const BlockRunSettings& settings)
         : prepared_(std::move(prepared)),
           withIds_(withIds),
           settings_(settings),
-          partition_(PartitionFaces(prepared_.mesh, settings.blockTriangles)),
-          scratch_(prepared_.mesh.positions.size(), -1),
+          partition_(settings.blockTriangles > 0
+                         ? PartitionFaces(prepared_.mesh, settings.blockTriangles)
+                         : BlockPartition()),
+          scratch_(partition_.BlockCount() > 0 ? prepared_.mesh.positions.size() : 0, -1),
           shared_(partition_.BlockCount())
     {
     }
@@ -398,6 +402,13 @@ public:
     {
         if (results.size() != BlockCount())
             throw py::value_error("one result per block is needed");
+        if (settings_.blockTriangles <= 0) {
+            PythonProgress bridge(std::move(progress), checkSignals);
+            const EntryPointCall& call = settings_.call;
+            RunOutcome run = RunWithoutGil(prepared_.mesh, call.qslimType, call.quality,
+                                           call.target, call.percent, bridge);
+            return ::Finish(run, bridge, withIds_, prepared_.inputTriangles, prepared_.result);
+        }
         std::vector<BlockMesh> blocks(BlockCount());
         int firstStatus = 1;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -426,22 +437,19 @@ private:
     std::vector<std::vector<int>> shared_;
 };
 
-// None when the mesh goes through one call, else its BlockJob.
-py::object PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
-                      const Int64Array& faceStarts, const Int64Array& faceVertices,
-                      const py::object& attributes, int qslimType, int quality,
-                      const std::string& targetKind, double ratio, double percent,
-                      int targetTriangles, long long blocks)
+// The mesh's BlockJob (of no blocks when it goes through one call).
+std::unique_ptr<BlockJob> PlanBlocks(const py::array_t<double, py::array::c_style>& vertices,
+                                     const Int64Array& faceStarts, const Int64Array& faceVertices,
+                                     const py::object& attributes, int qslimType, int quality,
+                                     const std::string& targetKind, double ratio, double percent,
+                                     int targetTriangles, long long blocks)
 {
     PreparedMesh prepared =
         Prepare(vertices, faceStarts, faceVertices, attributes, targetKind, ratio, targetTriangles);
     const long long blockTriangles = BlockTrianglesFor(blocks, prepared.inputTriangles);
-    if (blockTriangles <= 0)
-        return py::none();
     const BlockRunSettings settings =
         BlockSettings(prepared, qslimType, quality, percent, blockTriangles);
-    return py::cast(
-        std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(), settings));
+    return std::make_unique<BlockJob>(std::move(prepared), !attributes.is_none(), settings);
 }
 
 // One block (as BlockJob::Block gave it) through the entry point: (vertices, face starts, face

@@ -51,6 +51,23 @@ def test_every_executor_gives_the_same_arrays(sphere):
                                executor=pool))
 
 
+def test_a_mesh_for_one_call_sends_the_executor_no_task(sphere):
+    vertices, faces = sphere
+    ids = np.arange(len(faces)) // 1000
+    one_call = simplify(vertices, faces, ratio=0.1, face_attributes=ids, blocks="off")
+
+    class NoTasks:
+        def submit(self, *args, **kwargs):
+            raise AssertionError("a task was sent for a mesh that goes through one call")
+
+    for blocks in ("off", "auto"):  # auto: 20,480 triangles are too few for blocks
+        out = simplify(vertices, faces, ratio=0.1, face_attributes=ids, blocks=blocks,
+                       executor=NoTasks())
+        same(one_call, out)
+        assert out.result.target == one_call.result.target
+        assert out.result.input_triangles == one_call.result.input_triangles
+
+
 def test_best_quality_reaches_both_passes_and_every_executor(sphere):
     vertices, faces = sphere
     standard = simplify(vertices, faces, ratio=0.1, blocks=1000)
