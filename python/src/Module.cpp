@@ -214,16 +214,31 @@ void RaiseIfFailed(const RunOutcome& run)
                               "have no area) and were removed, leaving no surface");
 }
 
+// A mesh's positions as an n x 3 array.
+py::array_t<double> VertexArray(const PolygonMesh& mesh)
+{
+    const auto n = static_cast<py::ssize_t>(mesh.positions.size());
+    py::array_t<double> vertices({n, py::ssize_t{3}});
+    auto v = vertices.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < n; ++i)
+        for (py::ssize_t c = 0; c < 3; ++c)
+            v(i, c) = mesh.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    return vertices;
+}
+
+// The attribute id of face f: its material's id, -1 for none.
+std::int64_t AttributeIdOf(const PolygonMesh& mesh, std::size_t f)
+{
+    const int material = mesh.faceMaterial[f];
+    return material < 0 ? -1 : mesh.materials[static_cast<std::size_t>(material)].materialId;
+}
+
 // The result's vertices, triangles and per-triangle attribute ids as NumPy arrays.
 void PutArrays(const PolygonMesh& out, bool withAttributes, py::dict& result)
 {
     const auto vertexCount = static_cast<py::ssize_t>(out.positions.size());
     const auto faceCount = static_cast<py::ssize_t>(out.FaceCount());
-    py::array_t<double> outVertices({vertexCount, py::ssize_t{3}});
-    auto ov = outVertices.mutable_unchecked<2>();
-    for (py::ssize_t i = 0; i < vertexCount; ++i)
-        for (py::ssize_t c = 0; c < 3; ++c)
-            ov(i, c) = out.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    py::array_t<double> outVertices = VertexArray(out);
     py::array_t<std::int64_t> outFaces({faceCount, py::ssize_t{3}});
     py::array_t<std::int64_t> outIds(faceCount);
     auto of = outFaces.mutable_unchecked<2>();
@@ -234,8 +249,7 @@ void PutArrays(const PolygonMesh& out, bool withAttributes, py::dict& result)
             throw std::runtime_error("the simplifier returned a face that is not a triangle");
         for (py::ssize_t c = 0; c < 3; ++c)
             of(f, c) = out.FaceBegin(index)[c];
-        const int material = out.faceMaterial[index];
-        oi(f) = material < 0 ? -1 : out.materials[static_cast<std::size_t>(material)].materialId;
+        oi(f) = AttributeIdOf(out, index);
     }
     result["vertices"] = outVertices;
     result["faces"] = outFaces;
@@ -344,21 +358,14 @@ py::dict Simplify(const py::array_t<double, py::array::c_style>& vertices,
 // Arrays of a block's mesh: (vertices, face starts, face vertices, ids or None).
 py::tuple MeshArrays(const PolygonMesh& mesh, bool withIds)
 {
-    const auto n = static_cast<py::ssize_t>(mesh.positions.size());
-    py::array_t<double> vertices({n, py::ssize_t{3}});
-    auto v = vertices.mutable_unchecked<2>();
-    for (py::ssize_t i = 0; i < n; ++i)
-        for (py::ssize_t c = 0; c < 3; ++c)
-            v(i, c) = mesh.positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    py::array_t<double> vertices = VertexArray(mesh);
     Int64Array starts(static_cast<py::ssize_t>(mesh.faceStarts.size()));
     Int64Array corners(static_cast<py::ssize_t>(mesh.faceVertices.size()));
     Int64Array ids(static_cast<py::ssize_t>(mesh.FaceCount()));
     std::copy(mesh.faceStarts.begin(), mesh.faceStarts.end(), starts.mutable_data());
     std::copy(mesh.faceVertices.begin(), mesh.faceVertices.end(), corners.mutable_data());
-    for (std::size_t f = 0; f < mesh.FaceCount(); ++f) {
-        const int m = mesh.faceMaterial[f];
-        ids.mutable_data()[f] = m < 0 ? -1 : mesh.materials[static_cast<std::size_t>(m)].materialId;
-    }
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f)
+        ids.mutable_data()[f] = AttributeIdOf(mesh, f);
     return py::make_tuple(vertices, starts, corners, withIds ? py::object(ids) : py::none());
 }
 
