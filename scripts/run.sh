@@ -57,7 +57,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${packages[@]}"
-    configure_and_build "$root/build"
+    # With the benchmarks, so that they keep building; they are run by hand (README).
+    configure_and_build "$root/build" -DMS_BUILD_BENCHMARKS=ON
     "$root/scripts/check-style.sh" "$root/build"
     ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
     python_module_tests
